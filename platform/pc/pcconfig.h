@@ -1,0 +1,33 @@
+// Host-side run configuration: what the command line of the PC build sets.
+// Read by the stand-in SDK layers (disc folder, card folder, headless video, scripted input).
+#pragma once
+#include <string>
+#include <vector>
+
+struct PCScreenshot {
+    long frame;        // presented-frame number (1 = first presented frame)
+    std::string path;  // PNG file to write
+};
+
+struct PCConfig {
+    std::string discDir;                  // the disc as a directory
+    std::string cardDir;                  // memory card slot A as a folder of .gci files
+    bool headless = false;                // offscreen video, dummy audio, unpaced, synchronous reads
+    long frames = 0;                      // end the run after this presented frame (0 = never)
+    std::string inputFile;                // scripted controller input (empty = live devices)
+    std::vector<PCScreenshot> screenshots;
+    bool log = false;                     // developer log (DPRINTF, LOGTOFILE) to stderr
+    std::vector<std::string> restartArgs; // argv used by a reset restart (window mode)
+};
+
+// The one configuration of the process; filled before anything else starts.
+PCConfig& PCGetConfig();
+
+// Quit requests from the host (window closed, --frames reached, SIGINT). The game's frame hub
+// turns a request into ApplicationQuitting.
+void PCRequestQuit(int exitStatus);
+bool PCQuitRequested();
+int PCQuitExitStatus();
+// Set while the process winds down: helper threads leave their loops and can be joined.
+bool PCShuttingDown();
+void PCBeginShutdown();
