@@ -1,0 +1,29 @@
+// Stand-in for the console video interface: the window (or the headless offscreen surface),
+// the 60 Hz retrace pacer, and the presented-frame counter that scripted input, screenshots
+// and --frames are indexed by.
+#pragma once
+#include "types.h"
+
+void VIInit();
+void VIConfigure(const void* renderMode);
+void VIFlush();
+void VISetBlack(BOOL black);
+// Paces to 60 Hz in a window; returns at once headless. Pumps host events.
+void VIWaitForRetrace();
+u32 VIGetRetraceCount();
+
+#define VI_NTSC 0
+#define VI_PAL 1
+#define VI_MPAL 2
+#define VI_EURGB60 5
+u32 VIGetTvFormat();
+u32 VIGetDTVStatus();
+
+// Host extensions.
+// Number of frames presented so far (1 after the first present).
+u32 VIGetPresentCount();
+// Called by the render backend after each shown frame: counts it, writes the screenshots that
+// fall on it (through the pixel reader), pumps events, paces, and requests the quit after the
+// --frames limit.
+typedef bool (*VIReadPixelsFunc)(u8* rgba640x480);  // top-down rows, 4 bytes a pixel
+void VIFramePresented(VIReadPixelsFunc readPixels);
