@@ -31,3 +31,8 @@ void BowlerSetController(int slot, int pad)
     if (slot >= 0 && slot < 4)
         sBowlerPads[slot] = pad;
 }
+
+// Frame hub time pause (GCN/gcn.h) until the frame hub lands.
+#include "GCN/gcn.h"
+void PlatformPauseTime() {}
+void PlatformResumeTime() {}
