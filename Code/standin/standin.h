@@ -6,14 +6,8 @@
 struct _BSPWorld;
 struct _MYBOWLER;
 
-// --- font -------------------------------------------------------------------------------------
-void Font_SetLanguage(int language);
-void Font_Load(int font);
-void Font_Init();
-void Font_UnloadNonResident();
-void Font_UnloadAll();
-void Font_ResetBuffer();
-void Font_RenderBuffer(int clear);
+// --- font: landed ---------------------------------------------------------------------------
+#include "shell/font.h"
 
 // --- fade -------------------------------------------------------------------------------------
 void FadeSetSpeed(int frames);
@@ -46,12 +40,6 @@ void AudioHeartBeat();
 void AXQuit();
 
 // --- archives and disc ------------------------------------------------------------------------
-extern unsigned char arialbd4_fuc[];
-void* FUCOpen(void* name, int matchFullPath, int memoryResident);
-int FUCClose(void* archive);
-void FUCSetFileBuffer(void* buffer, int size);
-void FUCErrorCallback(int code, const char* name);
-void FUCSetErrorCallback(void (*callback)(int, const char*));
 void GCNDiskErrorDisplayInit();
 
 // --- engine start-up --------------------------------------------------------------------------
