@@ -1,0 +1,20 @@
+// Stand-in for the demo mode: a few frames with the registered bowlers.
+#include "standin/standin.h"
+#include "standin/trace.h"
+
+#include "shell/main.h"
+
+_MYBOWLER* DemoInit()
+{
+    StandinTrace("DemoInit");
+    return BowlerSlot(0);
+}
+
+void DemoLoop()
+{
+    StandinTrace("DemoLoop");
+    for (int i = 0; i < 30 && !ApplicationQuitting; i++)
+        StandinShowFrame();
+}
+
+void DemoInitializeShadows() { StandinTrace("DemoInitializeShadows"); }

@@ -1,0 +1,18 @@
+// Stand-in for the golfmode mode: a few frames with the registered bowlers.
+#include "standin/standin.h"
+#include "standin/trace.h"
+
+#include "shell/main.h"
+
+_MYBOWLER* GolfModeInit()
+{
+    StandinTrace("GolfModeInit");
+    return BowlerSlot(0);
+}
+
+void GolfModeLoop()
+{
+    StandinTrace("GolfModeLoop");
+    for (int i = 0; i < 30 && !ApplicationQuitting; i++)
+        StandinShowFrame();
+}

@@ -1,0 +1,10 @@
+// Stand-in for the memory-card layer.
+#include "standin/standin.h"
+#include "standin/trace.h"
+
+int MemCardInit()
+{
+    StandinTrace("MemCardInit");
+    return 1;
+}
+void MemCardLoadIconData() { StandinTrace("MemCardLoadIconData"); }
