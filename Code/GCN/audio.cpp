@@ -4,7 +4,8 @@
 #include "ax/ar.h"
 #include "ax/mix.h"
 #include "os/os.h"
-#include "standin/inputneeds.h"
+#include "shell/textstring.h"
+#include "standin/standin.h"
 
 #include <cstring>
 
@@ -25,7 +26,7 @@ int MusicAtZero = 0;
 int AmbientAtZero = 0;
 int LastScheme = 0;
 int AudioInitialized = 0;
-char16_t* aMusicSchemeStrings[2];
+const char16_t* aMusicSchemeStrings[2];
 
 static const u32 kUserAramBytes = 0x800000;
 static u32 aramUserBase = 0;

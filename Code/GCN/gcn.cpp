@@ -25,7 +25,6 @@ static OSThread ResetButtonThread;
 static u8 ResetButtonStack[4096];
 static bool sResetThreadRunning = false;
 
-enum { PAD_BUTTON_B_ID = 8, PAD_BUTTON_X_ID = 9, PAD_BUTTON_START_ID = 11 };
 
 // --- the frame hub ------------------------------------------------------------------------
 
@@ -65,7 +64,7 @@ void RenderEnd(_BSPWorld* world, int show)
             InputBlocked--;
         if (GameErrorDisplay) {
             GameErrorMenuProcessInput();
-            InputConsumeAll();
+            InputCheck(PADID_ALL, IM_ANYINPUT, 1);
         }
     }
 }
@@ -79,7 +78,7 @@ void PlatformHeartBeat()
     PadCycle();
     OSYieldThread();
     for (int i = 0; i < 4; i++) {
-        if (PadHeld(i, PAD_BUTTON_START_ID) && PadHeld(i, PAD_BUTTON_X_ID) && PadHeld(i, PAD_BUTTON_B_ID))
+        if (LocalPads[i].current[PAD_START] && LocalPads[i].current[PAD_X] && LocalPads[i].current[PAD_B])
             PadResetCycles[i]++;
         else
             PadResetCycles[i] = 0;

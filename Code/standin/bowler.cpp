@@ -42,6 +42,7 @@ void BowlerSetController(int slot, int pad)
     if (slot >= 0 && slot < 4)
         sBowlers[slot].controller = pad;
 }
+int StandinBowlerController(int slot) { return slot >= 0 && slot < 4 ? sBowlers[slot].controller : 15; }
 _MYBOWLER* BowlerSlot(int slot)
 {
     return slot >= 0 && slot < 4 ? reinterpret_cast<_MYBOWLER*>(&sBowlers[slot]) : nullptr;

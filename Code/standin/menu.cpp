@@ -11,4 +11,11 @@ void GameErrorMenuDeactivate(int)
     StandinTrace("GameErrorMenuDeactivate");
     GameErrorDisplay = 0;
 }
+void GameErrorMenuCreate(const char16_t*, const char16_t*) { StandinTrace("GameErrorMenuCreate"); }
+void GameErrorMenuActivate(float timeOut)
+{
+    StandinTrace("GameErrorMenuActivate");
+    GameErrorTimeOut = timeOut;
+    GameErrorDisplay = 1;
+}
 void StandinSetInGameFonts(int) {}

@@ -19,25 +19,17 @@ extern float GameErrorTimeOut;
 void GameErrorMenuDraw();          // MenuDraw(&GameErrorMenu, 0)
 void GameErrorMenuProcessInput();  // MenuProcess(&GameErrorMenu, 15)
 void GameErrorMenuDeactivate(int);
+void GameErrorMenuCreate(const char16_t* headline, const char16_t* message);
+void GameErrorMenuActivate(float timeOut);
+// --- pause menu -------------------------------------------------------------------------------
+int PauseMenuIsPaused();
 // The in-game interface fonts set at the start of every game (pause style, score fonts).
 void StandinSetInGameFonts(int level);
 
-// --- pad / input ------------------------------------------------------------------------------
-void PadInit();
-void PadCycle();
-// Current value of button cell `button` (PadButtonID) on controller 0..3.
-int PadHeld(int controller, int button);
-extern int InputBlocked;
-void InputConsumeAll();  // InputCheck(15, IM_ANYINPUT, 1)
-
-// --- audio ------------------------------------------------------------------------------------
-extern int AudioInitialized;
-void AudioInit();
-void AudioLoadSFX(int level);
-void AudioLoadStream(int level, int music);
-void CleanupSound();
-void AudioHeartBeat();
-void AXQuit();
+// --- pad / input / audio: landed ------------------------------------------------------------
+#include "GCN/audio.h"
+#include "GCN/pad.h"
+#include "shell/input.h"
 
 // --- archives and disc ------------------------------------------------------------------------
 void GCNDiskErrorDisplayInit();
@@ -59,6 +51,8 @@ void BowlerSetAllAnimationFileIDs();
 void BowlerSetInUse(int slot, int inUse);
 int BowlerInUse(int slot);
 void BowlerSetController(int slot, int pad);
+// The controller (PadID) of Bowlers[slot].
+int StandinBowlerController(int slot);
 _MYBOWLER* BowlerSlot(int slot);
 void ReactionInitialize();
 void ReactionDestroy();
@@ -155,5 +149,3 @@ void InitializeLoadScreen(int target);
 void DestroyLoadScreen();
 void LoadScreenLoadTextures();
 
-// Tests: hold a button cell of a controller in the stand-in controller module.
-void StandinPadSetHeld(int controller, int button, int value);

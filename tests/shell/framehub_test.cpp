@@ -1,5 +1,6 @@
 #include "GCN/gcn.h"
 #include "os/os.h"
+#include "pad/pad.h"
 #include "shell/main.h"
 #include "standin/standin.h"
 #include "vi/vi.h"
@@ -7,8 +8,28 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
+
+// Held buttons per controller, fed to the controller layer as a scripted input that holds
+// from frame 0 on (the heartbeat samples it).
+int gHeld[4][16];
+void StandinPadSetHeld(int controller, int button, int value)
+{
+    static const char* const kNames[16] = {"left", "right", "down", "up", "z", "r", "l", "a",
+                                           "b", "x", "y", "start", nullptr, nullptr, nullptr, nullptr};
+    gHeld[controller][button] = value;
+    std::string script;
+    for (int c = 0; c < 4; c++) {
+        script += "0 " + std::to_string(c) + " -";
+        for (int b = 0; b < 16; b++)
+            if (gHeld[c][b] && kNames[b])
+                script += std::string(" ") + kNames[b];
+        script += "\n";
+    }
+    PADLoadScript(script.c_str(), "framehub");
+}
 
 int gResets = 0;
 void CountReset(int, u32, BOOL) { gResets++; }
@@ -27,6 +48,7 @@ struct FrameHub : ::testing::Test {
     }
     void TearDown() override
     {
+        PADShutdown();
         GCNResetNeeded = 0;
         OSSetResetHook(nullptr);
     }
