@@ -4,7 +4,8 @@
 #include "rules/unlockables.h"
 #include "shell/debug.h"
 #include "shell/random.h"
-#include "standin/standin.h"
+#include "shell/textstring.h"
+#include "shell/widestr.h"
 
 _MYBOWLER Bowlers[MAX_BOWLERS];
 BowlerModelEntry aBowlerModels[NUM_BOWLER_MODELS];
@@ -77,26 +78,7 @@ void BowlerClear(_MYBOWLER* bowler)
 // "<text> <n>" into the name, cut to the record's length and terminated.
 static void FormatDefaultName(char16_t* out, const char16_t* text, int number)
 {
-    char digits[12];
-    int n = 0;
-    unsigned int value = number < 0 ? 0u - static_cast<unsigned int>(number) : static_cast<unsigned int>(number);
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0 && n < 11);
-    if (number < 0)
-        digits[n++] = '-';
-
-    int at = 0;
-    const int last = BOWLER_NAME_LENGTH - 1;
-    for (const char16_t* t = text ? text : u""; *t && at < last; t++)
-        out[at++] = *t;
-    if (at < last)
-        out[at++] = u' ';
-    while (n > 0 && at < last)
-        out[at++] = static_cast<char16_t>(digits[--n]);
-    while (at < BOWLER_NAME_LENGTH)
-        out[at++] = 0;
+    swprintf(out, BOWLER_NAME_LENGTH, u"%s %d", text ? text : u"", number);
 }
 
 int BowlerAdd(const char16_t* name, BowlerModelType model, AIType ai, int card, int slot)

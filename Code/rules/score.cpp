@@ -4,6 +4,15 @@
 #include "match/replay.h"
 #include "physics/p_main.h"
 #include "rules/unlockables.h"
+#include "shell/font.h"
+
+// The score screens' fonts; the shell sets them for the stage at every game start.
+FONT ScoreNameFont = FONT_ARIALBD;
+FONT ScoreNumberFont = FONT_ARIALBD;
+FONT ScoreHeadlineFont = FONT_ARIALBD;
+int ScoreNameFS = 22;
+int ScoreNumberFS = 16;
+int ScoreHeadlineFS = 28;
 
 // A cell past the board counts as empty wherever the rules look ahead.
 static int FirstMark(const ScoreFrame* board, int cell)

@@ -1,6 +1,8 @@
 #include "rules/unlockables.h"
 
 #include "bowler/bowler.h"
+#include "shell/textstring.h"
+#include "shell/widestr.h"
 #include "standin/standin.h"
 
 int Unlocked[NUM_UNLOCKABLES];
@@ -22,14 +24,6 @@ static bool Valid(int u) { return u >= 0 && u < NUM_UNLOCKABLES; }
 static int* FlagsOf(_MYBOWLER* bowler)
 {
     return bowler && bowler->unlocks ? bowler->unlocks : Unlocked;
-}
-
-// Appends text at *at, bounded by the buffer and always terminated.
-static void Append(char16_t* out, int size, int* at, const char16_t* text)
-{
-    for (; text && *text && *at < size - 1; text++)
-        out[(*at)++] = *text;
-    out[*at] = 0;
 }
 
 static const char16_t* UnlockText(int u)
@@ -58,20 +52,16 @@ void UnlockableUnlock(UNLOCKABLE u, _MYBOWLER* bowler)
         if (!flags[i])
             allOthers = false;
 
-    int at = 0;
-    UnlockString[0] = 0;
-    Append(UnlockString, UNLOCK_STRING_LENGTH, &at, UnlockText(u));
     if (allOthers && !flags[UNLOCK_BIG_HEAD]) {
         flags[UNLOCK_BIG_HEAD] = 1;
-        Append(UnlockString, UNLOCK_STRING_LENGTH, &at, u"\n\n");
-        Append(UnlockString, UNLOCK_STRING_LENGTH, &at, UnlockText(UNLOCK_BIG_HEAD));
+        swprintf(UnlockString, UNLOCK_STRING_LENGTH, u"%s\n\n%s", UnlockText(u), UnlockText(UNLOCK_BIG_HEAD));
+    } else {
+        wcscpy(UnlockString, UnlockText(u));
     }
 
     GameErrorMenuCreate(TextGetString(u <= UNLOCK_BIG_HEAD ? TEXT_CONGRATULATIONS : TEXT_CHEAT_ENABLED),
                         UnlockString);
-    int label = 0;
-    GameErrorButtonString[0] = 0;
-    Append(GameErrorButtonString, 32, &label, TextGetString(TEXT_CONTINUE));
+    wcscpy(GameErrorButtonString, 32, TextGetString(TEXT_CONTINUE));
     MenuAddButton(&GameErrorMenu, GameErrorButtonString, UnlockableKillBox);
     MemorycardSetKillBoxOn();
     GameErrorMenuActivate(0.0f);

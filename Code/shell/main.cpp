@@ -5,6 +5,7 @@
 #include "rules/score.h"
 #include "rules/unlockables.h"
 #include "shell/debug.h"
+#include "shell/fucerr.h"
 #include "shell/random.h"
 #include "shot/reaction.h"
 #include "standin/standin.h"
@@ -36,9 +37,9 @@ void MainStartUp()
     DPRINTF("PhysOrientFrame size = %dBytes\n", 172800);
     RsRwInitialize();
     GCNDiskErrorDisplayInit();
-    void* resident = FUCOpen(arialbd4_fuc, 0, 1);
+    FUCOpen(reinterpret_cast<char*>(arialbd4_fuc), 0, 1);
     Font_Load(1);
-    FUCClose(resident);
+    FUCClose();
     GCNResetButtonThreadBegin();
     FakeBowlersAllocate();
     RwTextureSetAutoMipmappingStandin(0);
@@ -50,10 +51,10 @@ void MainStartUp()
     FUCSetFileBuffer(pBigEmptyBuffer, kBigBufferSize);
     MemCardLoadIconData();
 
-    void* archive = FUCOpen(const_cast<char*>("GCNFUCS/MAINMENU.FUC"), 0, 0);
+    FUCOpen(const_cast<char*>("GCNFUCS/MAINMENU.FUC"), 0, 0);
     Font_Init();
     LoadScreenLoadTextures();
-    FUCClose(archive);
+    FUCClose();
 
     InitializeLoadScreen(LOADSTEPS_BOOTCHECK);
     MemoryCardCheckInit();
@@ -83,10 +84,10 @@ void MainStartUp()
 
 static void LoadFrontEndArchive(const char* name, void (*const* steps)(), int count)
 {
-    void* archive = FUCOpen(const_cast<char*>(name), 0, 0);
+    FUCOpen(const_cast<char*>(name), 0, 0);
     for (int i = 0; i < count; i++)
         steps[i]();
-    FUCClose(archive);
+    FUCClose();
 }
 
 static void FontLoadNarrow() { Font_Load(2); }
@@ -112,7 +113,7 @@ static void RunIntroScreen(ScreenFn init, HandleFn handle, ScreenFn render, Scre
 
 static void RunIntroChain()
 {
-    void* archive = FUCOpen(const_cast<char*>("GCNFUCS/MAINMENU.FUC"), 0, 0);
+    FUCOpen(const_cast<char*>("GCNFUCS/MAINMENU.FUC"), 0, 0);
     while (ApplicationQuitting == 0 && GameMode <= GM_ENGINELOGO) {
         switch (GameMode) {
         case GM_PUBLISHERLOGO:
@@ -139,7 +140,7 @@ static void RunIntroChain()
             break;
         }
     }
-    FUCClose(archive);
+    FUCClose();
 }
 
 static void RunMenuScreen(HandleFn render, ScreenFn handle, bool handleDuringError)

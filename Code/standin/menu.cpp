@@ -13,7 +13,6 @@ void GameErrorMenuDeactivate(int)
 }
 void StandinSetInGameFonts(int) {}
 
-MenuStyleInfoStruct MenuStyle[5] = {{0}, {1}, {2}, {3}, {4}};
 MenuStruct GameErrorMenu;
 char16_t GameErrorButtonString[32];
 

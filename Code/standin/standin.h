@@ -6,14 +6,8 @@
 struct _BSPWorld;
 struct _MYBOWLER;
 
-// --- font -------------------------------------------------------------------------------------
-void Font_SetLanguage(int language);
-void Font_Load(int font);
-void Font_Init();
-void Font_UnloadNonResident();
-void Font_UnloadAll();
-void Font_ResetBuffer();
-void Font_RenderBuffer(int clear);
+// --- font: landed ---------------------------------------------------------------------------
+#include "shell/font.h"
 
 // --- fade -------------------------------------------------------------------------------------
 void FadeSetSpeed(int frames);
@@ -25,11 +19,11 @@ extern float GameErrorTimeOut;
 void GameErrorMenuDraw();          // MenuDraw(&GameErrorMenu, 0)
 void GameErrorMenuProcessInput();  // MenuProcess(&GameErrorMenu, 15)
 void GameErrorMenuDeactivate(int);
+// The in-game interface fonts set at the start of every game (pause style, score fonts).
+void StandinSetInGameFonts(int level);
 
 // --- menu (records and the calls the unlock boxes make) --------------------------------------
-struct MenuStyleInfoStruct {
-    int preset;
-};
+#include "shell/menu.h"
 struct MenuStruct {
     const MenuStyleInfoStruct* style;
     const char16_t* headline;
@@ -42,7 +36,6 @@ struct MenuStruct {
     const char16_t* labels[10];
     void (*callbacks[10])(int);
 };
-extern MenuStyleInfoStruct MenuStyle[5];
 extern MenuStruct GameErrorMenu;
 extern char16_t GameErrorButtonString[32];
 void MenuInitialize(MenuStruct* menu);
@@ -64,12 +57,6 @@ const char16_t* StandinErrorMenuHeadline();
 const char16_t* StandinErrorMenuMessage();
 int StandinMenuDrawCount();
 
-// --- text -------------------------------------------------------------------------------------
-// The language table's entry, NULL for -1 or an entry the stand-in does not hold.
-const char16_t* TextGetString(int index);
-// The in-game interface fonts set at the start of every game (pause style, score fonts).
-void StandinSetInGameFonts(int level);
-
 // --- pad / input ------------------------------------------------------------------------------
 void PadInit();
 void PadCycle();
@@ -88,12 +75,6 @@ void AudioHeartBeat();
 void AXQuit();
 
 // --- archives and disc ------------------------------------------------------------------------
-extern unsigned char arialbd4_fuc[];
-void* FUCOpen(void* name, int matchFullPath, int memoryResident);
-int FUCClose(void* archive);
-void FUCSetFileBuffer(void* buffer, int size);
-void FUCErrorCallback(int code, const char* name);
-void FUCSetErrorCallback(void (*callback)(int, const char*));
 void GCNDiskErrorDisplayInit();
 
 // --- engine start-up --------------------------------------------------------------------------
