@@ -10,7 +10,7 @@
 struct RpClump;
 struct RtAnimAnimation;
 
-enum BowlerModelType {
+enum BowlerModelType : int {
     BOWLER_MARYANNE = 0,
     BOWLER_BOB = 1,
     BOWLER_BONES = 2,
@@ -23,7 +23,7 @@ enum BowlerModelType {
 };
 
 // In the order of the character table's animation files.
-enum BowlerAnimationType {
+enum BowlerAnimationType : int {
     ANIM_APPROACH = 0,
     ANIM_IDLE2 = 1,
     ANIM_IDLE = 2,
