@@ -9,9 +9,8 @@ struct _MYBOWLER;
 // --- font: landed ---------------------------------------------------------------------------
 #include "shell/font.h"
 
-// --- fade -------------------------------------------------------------------------------------
-void FadeSetSpeed(int frames);
-void FadeRenderFadePlane(_BSPWorld* world);
+// --- fade: landed ---------------------------------------------------------------------------
+#include "shell/fade.h"
 
 // --- menu (modal error box) -------------------------------------------------------------------
 extern int GameErrorDisplay;
