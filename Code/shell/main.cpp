@@ -2,6 +2,7 @@
 
 #include "GCN/gcn.h"
 #include "shell/debug.h"
+#include "shell/fucerr.h"
 #include "shell/random.h"
 #include "standin/standin.h"
 
@@ -32,9 +33,9 @@ void MainStartUp()
     DPRINTF("PhysOrientFrame size = %dBytes\n", 172800);
     RsRwInitialize();
     GCNDiskErrorDisplayInit();
-    void* resident = FUCOpen(arialbd4_fuc, 0, 1);
+    FUCOpen(reinterpret_cast<char*>(arialbd4_fuc), 0, 1);
     Font_Load(1);
-    FUCClose(resident);
+    FUCClose();
     GCNResetButtonThreadBegin();
     FakeBowlersAllocate();
     RwTextureSetAutoMipmappingStandin(0);
@@ -46,10 +47,10 @@ void MainStartUp()
     FUCSetFileBuffer(pBigEmptyBuffer, kBigBufferSize);
     MemCardLoadIconData();
 
-    void* archive = FUCOpen(const_cast<char*>("GCNFUCS/MAINMENU.FUC"), 0, 0);
+    FUCOpen(const_cast<char*>("GCNFUCS/MAINMENU.FUC"), 0, 0);
     Font_Init();
     LoadScreenLoadTextures();
-    FUCClose(archive);
+    FUCClose();
 
     InitializeLoadScreen(LOADSTEPS_BOOTCHECK);
     MemoryCardCheckInit();
@@ -79,10 +80,10 @@ void MainStartUp()
 
 static void LoadFrontEndArchive(const char* name, void (*const* steps)(), int count)
 {
-    void* archive = FUCOpen(const_cast<char*>(name), 0, 0);
+    FUCOpen(const_cast<char*>(name), 0, 0);
     for (int i = 0; i < count; i++)
         steps[i]();
-    FUCClose(archive);
+    FUCClose();
 }
 
 static void FontLoadNarrow() { Font_Load(2); }
@@ -108,7 +109,7 @@ static void RunIntroScreen(ScreenFn init, HandleFn handle, ScreenFn render, Scre
 
 static void RunIntroChain()
 {
-    void* archive = FUCOpen(const_cast<char*>("GCNFUCS/MAINMENU.FUC"), 0, 0);
+    FUCOpen(const_cast<char*>("GCNFUCS/MAINMENU.FUC"), 0, 0);
     while (ApplicationQuitting == 0 && GameMode <= GM_ENGINELOGO) {
         switch (GameMode) {
         case GM_PUBLISHERLOGO:
@@ -135,7 +136,7 @@ static void RunIntroChain()
             break;
         }
     }
-    FUCClose(archive);
+    FUCClose();
 }
 
 static void RunMenuScreen(HandleFn render, ScreenFn handle, bool handleDuringError)

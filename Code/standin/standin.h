@@ -39,12 +39,6 @@ void AudioHeartBeat();
 void AXQuit();
 
 // --- archives and disc ------------------------------------------------------------------------
-extern unsigned char arialbd4_fuc[];
-void* FUCOpen(void* name, int matchFullPath, int memoryResident);
-int FUCClose(void* archive);
-void FUCSetFileBuffer(void* buffer, int size);
-void FUCErrorCallback(int code, const char* name);
-void FUCSetErrorCallback(void (*callback)(int, const char*));
 void GCNDiskErrorDisplayInit();
 
 // --- engine start-up --------------------------------------------------------------------------
