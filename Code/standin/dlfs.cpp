@@ -1,0 +1,5 @@
+// Stand-in for the disc file system.
+#include "standin/standin.h"
+#include "standin/trace.h"
+
+void GCNDiskErrorDisplayInit() { StandinTrace("GCNDiskErrorDisplayInit"); }
