@@ -2,6 +2,7 @@
 #pragma once
 #include "types.h"
 #include "rwcore.h"
+#include "GCN/pad.h"
 #include "match/replay.h"
 #include "rules/score.h"
 #include "shot/ai.h"
@@ -98,7 +99,7 @@ struct _MYBOWLER {
     int curve;
     BowlerModelType model;
     BallEnum ball;
-    int pad;  // PadID: controller bit mask, PAD_ANY for a computer
+    PadID pad;  // controller bit mask, PAD_ANY for a computer
     int approachType;
     int saveCard;
     int saveSlot;
