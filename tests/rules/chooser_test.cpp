@@ -27,7 +27,7 @@ class Chooser : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        REQUIRE_PHYSICS_RESULTS();
+        ASSERT_TRUE(FullRackReadsBack());
         for (_MYBOWLER& slot : Bowlers)
             slot = _MYBOWLER{};
         b = &Bowlers[0];

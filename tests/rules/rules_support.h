@@ -52,19 +52,12 @@ inline int PinSet(std::initializer_list<int> pins)
 #include "physics/p_main.h"
 #include "rules/score.h"
 
-// Whether racking and the result read-out of the physics are in place (without them the
-// bowled-game tests skip).
-inline bool PhysicsResultsAvailable()
+// Racking a full rack reads back as ten standing pins (the bowled-game tests rely on it).
+inline bool FullRackReadsBack()
 {
     SetupPins(static_cast<short>(FULL_RACK), 0, 0, 0);
     return GetPhysicsResultMask() == FULL_RACK && GetPhysicsResultCount() == 10;
 }
-
-#define REQUIRE_PHYSICS_RESULTS()                                      \
-    do {                                                               \
-        if (!PhysicsResultsAvailable())                                \
-            GTEST_SKIP() << "pin racking and results not built yet";   \
-    } while (0)
 
 // A bowler at the start of a game.
 inline void StartGame(_MYBOWLER* b, AIType ai)

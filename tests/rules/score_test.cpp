@@ -12,7 +12,7 @@ class BowledGame : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        REQUIRE_PHYSICS_RESULTS();
+        ASSERT_TRUE(FullRackReadsBack());
         UnlockableInit();
         GameErrorMenuDeactivate(0);
         for (_MYBOWLER& b : Bowlers)
