@@ -1,6 +1,10 @@
 #include "GCN/gcn.h"
 
+#include "GCN/audio.h"
+#include "GCN/pad.h"
+#include "ax/ax.h"
 #include "os/os.h"
+#include "shell/input.h"
 #include "rwcore.h"
 #include "pc/pcconfig.h"
 #include "shell/debug.h"
@@ -25,6 +29,7 @@ static OSThread ResetButtonThread;
 static u8 ResetButtonStack[4096];
 static bool sResetThreadRunning = false;
 
+enum { PAD_BUTTON_B_ID = 8, PAD_BUTTON_X_ID = 9, PAD_BUTTON_START_ID = 11 };
 
 // --- the frame hub ------------------------------------------------------------------------
 
@@ -64,7 +69,7 @@ void RenderEnd(_BSPWorld* world, int show)
             InputBlocked--;
         if (GameErrorDisplay) {
             GameErrorMenuProcessInput();
-            InputCheck(PADID_ALL, IM_ANYINPUT, 1);
+            InputCheck(15, IM_ANYINPUT, 1);
         }
     }
 }
@@ -78,7 +83,8 @@ void PlatformHeartBeat()
     PadCycle();
     OSYieldThread();
     for (int i = 0; i < 4; i++) {
-        if (LocalPads[i].current[PAD_START] && LocalPads[i].current[PAD_X] && LocalPads[i].current[PAD_B])
+        const LocalPad& pad = LocalPads[i];
+        if (pad.current[PAD_BUTTON_START_ID] && pad.current[PAD_BUTTON_X_ID] && pad.current[PAD_BUTTON_B_ID])
             PadResetCycles[i]++;
         else
             PadResetCycles[i] = 0;

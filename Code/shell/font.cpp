@@ -2,7 +2,10 @@
 // the interface language.
 #include "shell/font.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include "rwcore.h"
 
 #include "shell/menu.h"
 #include "shell/widestr.h"
@@ -11,17 +14,78 @@
 
 namespace {
 
-float FontDrawScreenWidth() { return 640.0f; }
-float FontDrawScreenHeight() { return 480.0f; }
-void FontDrawGlyphQuad(RwTexture*, float, float, float, float, float, float, float, float, u8, u8, u8, u8) {}
-void FontDrawSetLinearFilter(RwTexture*) {}
-void FontDrawBeginText() {}
-void FontDrawEndText() {}
-RwTexDictionary* FontDrawCreateDictionary() { return nullptr; }
-RwTexture* FontDrawReadTexture(RwTexDictionary*, const char*) { return nullptr; }
-void FontDrawReleaseTexture(RwTexture*) {}
-void FontDrawRemoveTexture(RwTexDictionary*, const char*, RwTexture*) {}
-void FontDrawDestroyDictionary(RwTexDictionary*) {}
+// The screen in pixels: the raster of the camera being drawn into (640 x 480 without one).
+void ScreenSize(float& width, float& height)
+{
+    width = 640.0f;
+    height = 480.0f;
+    if (RwCamera* camera = RwCameraGetCurrentCamera()) {
+        if (RwRaster* raster = RwCameraGetRaster(camera)) {
+            width = static_cast<float>(RwRasterGetWidth(raster));
+            height = static_cast<float>(RwRasterGetHeight(raster));
+        }
+    }
+}
+
+// One glyph: a textured quad in screen pixels as two triangles (0-1-2, 0-2-3; 0 top-left,
+// 1 bottom-left, 2 bottom-right, 3 top-right).
+void FontDrawGlyphQuad(RwTexture* texture, float left, float top, float right, float bottom, float u0, float v0,
+                       float u1, float v1, u8 r, u8 g, u8 b, u8 a)
+{
+    const float z = RwIm2DGetNearScreenZ();
+    RwIm2DVertex corner[4];
+    const float xs[4] = {left, left, right, right};
+    const float ys[4] = {top, bottom, bottom, top};
+    const float us[4] = {u0, u0, u1, u1};
+    const float vs[4] = {v0, v1, v1, v0};
+    for (int i = 0; i < 4; ++i) {
+        RwIm2DVertexSetScreenX(&corner[i], xs[i]);
+        RwIm2DVertexSetScreenY(&corner[i], ys[i]);
+        RwIm2DVertexSetScreenZ(&corner[i], z);
+        RwIm2DVertexSetRecipCameraZ(&corner[i], 1.0f);
+        RwIm2DVertexSetU(&corner[i], us[i], 1.0f);
+        RwIm2DVertexSetV(&corner[i], vs[i], 1.0f);
+        RwIm2DVertexSetIntRGBA(&corner[i], r, g, b, a);
+    }
+    RwIm2DVertex tris[6] = {corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]};
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, RwTextureGetRaster(texture));
+    RwIm2DRenderPrimitive(rwPRIMTYPETRILIST, tris, 6);
+}
+
+void FontDrawSetLinearFilter(RwTexture* texture)
+{
+    RwTextureSetFilterMode(texture, rwFILTERLINEAR);
+}
+
+void FontDrawBeginText()
+{
+    RwRenderStateSet(rwRENDERSTATEFOGENABLE, reinterpret_cast<void*>(static_cast<intptr_t>(FALSE)));
+    RwRenderStateSet(rwRENDERSTATESHADEMODE, reinterpret_cast<void*>(static_cast<intptr_t>(rwSHADEMODEFLAT)));
+    RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, reinterpret_cast<void*>(static_cast<intptr_t>(TRUE)));
+}
+
+void FontDrawEndText()
+{
+    RwRenderStateSet(rwRENDERSTATESHADEMODE, reinterpret_cast<void*>(static_cast<intptr_t>(rwSHADEMODEGOURAUD)));
+}
+
+// Reads a font texture into the font dictionary from the open archive.
+RwTexture* FontDrawReadTexture(RwTexDictionary* dict, const char* name)
+{
+    RwTexDictionary* previous = RwTexDictionaryGetCurrent();
+    RwTexDictionarySetCurrent(dict);
+    RwImageSetPath("ART\\COMMON\\");
+    RwTexture* texture = RwTextureRead(name, nullptr);
+    RwTexDictionarySetCurrent(previous);
+    return texture;
+}
+
+RwTexture* DestroyTextureOfDictionary(RwTexture* texture, void*)
+{
+    RwTexDictionaryRemoveTexture(texture);
+    RwTextureDestroy(texture);
+    return texture;
+}
 
 }  // namespace
 
@@ -182,8 +246,8 @@ void FontRenderLine(int font, float x, float y, const char16_t* text, bool shado
     const FontFace& face0 = font_face[FONT_GCFONT];
     const FontMetrics* m0 = face0.metrics;
 
-    const float screenW = FontDrawScreenWidth();
-    const float screenH = FontDrawScreenHeight();
+    float screenW, screenH;
+    ScreenSize(screenW, screenH);
 
     // Clip edges in pixels; none unless the line's box crosses the clip rectangle.
     bool clipL = false, clipR = false, clipT = false, clipB = false;
@@ -467,11 +531,11 @@ void ResetFaceState(int font)
 void Font_Load(int font)
 {
     if (!ValidFont(font)) return;
-    if (pFontTexDict == nullptr) pFontTexDict = FontDrawCreateDictionary();
+    if (pFontTexDict == nullptr) pFontTexDict = RwTexDictionaryCreate();
     RwTexture* previous = font_face[font].texture;
     RwTexture* texture = FontDrawReadTexture(pFontTexDict, kFonts[font].textureName);
-    // A repeated load took a second reference to the texture already held: give it back.
-    if (previous != nullptr && previous == texture) FontDrawReleaseTexture(texture);
+    // A repeated load found the texture already held and took a second reference: give it back.
+    if (previous != nullptr && previous == texture) RwTextureDestroy(texture);
     font_face[font].texture = texture;
     ResetFaceState(font);
     FontTextureNames[font] = kFonts[font].textureName;
@@ -489,14 +553,20 @@ void Font_UnloadNonResident()
     for (int f = 0; f < FONT_COUNT; ++f) {
         if (f == FONT_GCFONT || f == FONT_ARIALBD || f == FONT_AMGRAF) continue;
         if (font_face[f].texture == nullptr) continue;
-        FontDrawRemoveTexture(pFontTexDict, FontTextureNames[f], font_face[f].texture);
+        if (RwTexture* texture = RwTexDictionaryFindNamedTexture(pFontTexDict, FontTextureNames[f])) {
+            RwTexDictionaryRemoveTexture(texture);
+            RwTextureDestroy(texture);
+        }
         font_face[f].texture = nullptr;
     }
 }
 
 void Font_UnloadAll()
 {
-    if (pFontTexDict != nullptr) FontDrawDestroyDictionary(pFontTexDict);
+    if (pFontTexDict != nullptr) {
+        RwTexDictionaryForAllTextures(pFontTexDict, DestroyTextureOfDictionary, nullptr);
+        RwTexDictionaryDestroy(pFontTexDict);
+    }
     pFontTexDict = nullptr;
     for (FontFace& f : font_face) f.texture = nullptr;
 }

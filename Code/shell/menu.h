@@ -33,6 +33,9 @@ struct MenuStyleInfoStruct {
     RwTexture* backgroundTexture;
 };
 
+// Non-zero while the modal error menu is shown.
+extern int GameErrorDisplay;
+
 enum { MENU_STYLE_COUNT = 5 };
 // The five preset styles.
 extern MenuStyleInfoStruct MenuStyle[MENU_STYLE_COUNT];

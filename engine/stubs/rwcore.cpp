@@ -2,8 +2,6 @@
 // tools/enginestubs/genstubs.py (rerun it after implementing a call).
 #include "rwcore.h"
 
-RwMemoryFunctions* RwOsGetMemoryInterface() { return {}; }
-RwFileFunctions* RwOsGetFileInterface() { return {}; }
 RwBool RwEngineInit(const RwMemoryFunctions*, RwUInt32, RwUInt32) { return {}; }
 RwBool RwEngineOpen(RwEngineOpenParams*) { return {}; }
 RwBool RwEngineStart() { return {}; }

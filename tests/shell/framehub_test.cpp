@@ -8,31 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
 
 namespace {
 
-// Held buttons per controller, fed to the controller layer as a scripted input that holds
-// from frame 0 on (the heartbeat samples it).
-int gHeld[4][16];
-void StandinPadSetHeld(int controller, int button, int value)
-{
-    static const char* const kNames[16] = {"left", "right", "down", "up", "z", "r", "l", "a",
-                                           "b", "x", "y", "start", nullptr, nullptr, nullptr, nullptr};
-    gHeld[controller][button] = value;
-    std::string script;
-    for (int c = 0; c < 4; c++) {
-        script += "0 " + std::to_string(c) + " -";
-        for (int b = 0; b < 16; b++)
-            if (gHeld[c][b] && kNames[b])
-                script += std::string(" ") + kNames[b];
-        script += "\n";
-    }
-    PADLoadScript(script.c_str(), "framehub");
-}
-
 int gResets = 0;
 void CountReset(int, u32, BOOL) { gResets++; }
+
+// Scripted controllers: every line holds from presented frame 0, and heartbeats outside a
+// presented frame keep reading the same state.
+void Script(const char* text)
+{
+    ASSERT_TRUE(PADLoadScript(text, "test"));
+    PadCycle();
+}
 
 struct FrameHub : ::testing::Test {
     void SetUp() override
@@ -40,32 +28,23 @@ struct FrameHub : ::testing::Test {
         OSSetResetHook(CountReset);
         gResets = 0;
         GCNResetNeeded = 0;
-        for (int c = 0; c < 4; c++) {
+        for (int c = 0; c < 4; c++)
             PadResetCycles[c] = 0;
-            for (int b = 0; b < 16; b++)
-                StandinPadSetHeld(c, b, 0);
-        }
+        Script("0 0 -\n");
     }
     void TearDown() override
     {
-        PADShutdown();
         GCNResetNeeded = 0;
         OSSetResetHook(nullptr);
+        PADShutdown();
     }
 };
-
-void HoldCombination(int controller, int value)
-{
-    StandinPadSetHeld(controller, 11, value);  // Start
-    StandinPadSetHeld(controller, 9, value);   // X
-    StandinPadSetHeld(controller, 8, value);   // B
-}
 
 }  // namespace
 
 TEST_F(FrameHub, ResetCombinationFiresOnThe31stHeartbeat)
 {
-    HoldCombination(2, 127);
+    Script("0 2 start x b\n");
     for (int i = 0; i < 30; i++)
         PlatformHeartBeat();
     EXPECT_EQ(GCNResetNeeded, 0);
@@ -77,13 +56,13 @@ TEST_F(FrameHub, ResetCombinationFiresOnThe31stHeartbeat)
 
 TEST_F(FrameHub, ReleasingOneButtonRestartsTheCount)
 {
-    HoldCombination(0, 127);
+    Script("0 0 start x b\n");
     for (int i = 0; i < 30; i++)
         PlatformHeartBeat();
-    StandinPadSetHeld(0, 9, 0);
+    Script("0 0 start b\n");
     PlatformHeartBeat();
     EXPECT_EQ(PadResetCycles[0], 0);
-    StandinPadSetHeld(0, 9, 127);
+    Script("0 0 start x b\n");
     for (int i = 0; i < 30; i++)
         PlatformHeartBeat();
     EXPECT_EQ(GCNResetNeeded, 0);
@@ -91,9 +70,7 @@ TEST_F(FrameHub, ReleasingOneButtonRestartsTheCount)
 
 TEST_F(FrameHub, CombinationSplitAcrossControllersNeverCounts)
 {
-    StandinPadSetHeld(0, 11, 127);
-    StandinPadSetHeld(1, 9, 127);
-    StandinPadSetHeld(1, 8, 127);
+    Script("0 0 start\n0 1 x b\n");
     for (int i = 0; i < 100; i++)
         PlatformHeartBeat();
     EXPECT_EQ(GCNResetNeeded, 0);
