@@ -1,5 +1,6 @@
 #include "shell/main.h"
 
+#include "GCN/dlfs.h"
 #include "GCN/gcn.h"
 #include "shell/debug.h"
 #include "shell/fucerr.h"

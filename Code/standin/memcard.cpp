@@ -8,3 +8,5 @@ int MemCardInit()
     return 1;
 }
 void MemCardLoadIconData() { StandinTrace("MemCardLoadIconData"); }
+int GCMemCardInitialized = 0;
+void MemCardUpdate() {}

@@ -46,7 +46,6 @@ void AudioHeartBeat();
 void AXQuit();
 
 // --- archives and disc ------------------------------------------------------------------------
-void GCNDiskErrorDisplayInit();
 
 // --- engine start-up --------------------------------------------------------------------------
 int RsRwInitialize();
@@ -152,6 +151,9 @@ void CreditsInit();
 int CreditsRender();
 void CreditsHandle();
 int MemCardInit();
+extern int GCMemCardInitialized;
+void MemCardUpdate();
+void LoadScreenDisplay();
 void MemCardLoadIconData();
 void MemoryCardCheckInit();
 int MemoryCardCheckHandle();
