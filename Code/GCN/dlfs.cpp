@@ -5,7 +5,7 @@
 #include "pc/pcconfig.h"
 #include "shell/debug.h"
 #include "shell/main.h"
-#include "standin/rwfileshim.h"
+#include "rwcore.h"
 #include "standin/standin.h"
 
 #include <cstdio>
@@ -45,7 +45,7 @@ int dlAccessToMode(const char* mode)
 
 // --- the plug-in ---------------------------------------------------------------------------
 
-void* _rwDolphinFSOpen(void* instance, int, int)
+void* _rwDolphinFSOpen(void* instance, RwInt32, RwInt32)
 {
     RwFileFunctions* io = RwOsGetFileInterface();
     if (!io)
@@ -69,7 +69,7 @@ void* _rwDolphinFSOpen(void* instance, int, int)
     return instance;
 }
 
-void* _rwDolphinFSClose(void* instance, int, int)
+void* _rwDolphinFSClose(void* instance, RwInt32, RwInt32)
 {
     RwFileFunctions* io = RwOsGetFileInterface();
     if (sInstalled && io)
@@ -83,8 +83,8 @@ void* _rwDolphinFSClose(void* instance, int, int)
 int DolphinInstallFileSystem()
 {
     DVDInit();
-    static int instance;
-    return _rwDolphinFSOpen(&instance, 0, 48) != nullptr;
+    // 48 bytes of plug-in data on the console: the eleven saved functions and the free list.
+    return RwEngineRegisterPlugin(48, rwID_DOLPHINDEVICEMODULE, _rwDolphinFSOpen, _rwDolphinFSClose) >= 0;
 }
 
 // --- the blocking read ---------------------------------------------------------------------

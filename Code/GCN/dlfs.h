@@ -6,10 +6,10 @@
 #include <cstddef>
 
 #include "dvd/dvd.h"
+#include "rwcore.h"
 #include "types.h"
 
 #define DL_WINDOW_SIZE 10240
-#define rwID_DOLPHINDEVICEMODULE 1072
 
 struct DLFILE {
     alignas(32) u8 buffer[DL_WINDOW_SIZE];
@@ -29,8 +29,9 @@ extern std::atomic<int> DVDLastReadLength;
 int dlAccessToMode(const char* mode);
 
 int DolphinInstallFileSystem();
-void* _rwDolphinFSOpen(void* instance, int offset, int size);
-void* _rwDolphinFSClose(void* instance, int offset, int size);
+// The plug-in's open and close callbacks (the engine calls them; tests may call them directly).
+void* _rwDolphinFSOpen(void* instance, RwInt32 offset, RwInt32 size);
+void* _rwDolphinFSClose(void* instance, RwInt32 offset, RwInt32 size);
 
 int dlFexist(const char* name);
 void* dlFopen(const char* name, const char* mode);
@@ -51,7 +52,6 @@ void DVDReadCallback(s32 result, DVDFileInfo* file);
 
 // --- disc-error screen ------------------------------------------------------------------------
 void GCNDiskErrorDisplayInit();
-struct RwRGBA;
 void GCNDiskErrorDisplay(const char16_t* text, RwRGBA* colour, int frames);
 // The message for a drive status, or NULL when the status needs none.
 const char16_t* GCNDiskErrorText(s32 driveStatus);

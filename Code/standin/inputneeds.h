@@ -1,0 +1,12 @@
+// Stand-in declarations of neighbours the controller and audio modules call (menu, pause
+// menu, text tables, bowlers). Each moves to its real module's header when that lands.
+#pragma once
+
+char16_t* TextGetString(int index);
+void GameErrorMenuCreate(char16_t* headline, char16_t* message);
+void GameErrorMenuActivate(float timeOut);
+void GameErrorMenuDeactivate(int);
+int PauseMenuIsPaused();
+// The controller (PadID) of Bowlers[slot], and setting it.
+int StandinBowlerController(int slot);
+void BowlerSetController(int slot, int pad);
