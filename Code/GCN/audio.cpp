@@ -25,7 +25,7 @@ int MusicAtZero = 0;
 int AmbientAtZero = 0;
 int LastScheme = 0;
 int AudioInitialized = 0;
-char16_t* aMusicSchemeStrings[2];
+const char16_t* aMusicSchemeStrings[2];
 
 static const u32 kUserAramBytes = 0x800000;
 static u32 aramUserBase = 0;

@@ -37,7 +37,7 @@ extern int MusicAtZero;
 extern int AmbientAtZero;
 extern int LastScheme;
 extern int AudioInitialized;
-extern char16_t* aMusicSchemeStrings[2];
+extern const char16_t* aMusicSchemeStrings[2];
 
 void AudioInit();
 void AudioLoadSFX(int level);

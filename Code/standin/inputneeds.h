@@ -2,10 +2,9 @@
 // menu, text tables, bowlers). Each moves to its real module's header when that lands.
 #pragma once
 
-char16_t* TextGetString(int index);
-void GameErrorMenuCreate(char16_t* headline, char16_t* message);
-void GameErrorMenuActivate(float timeOut);
-void GameErrorMenuDeactivate(int);
+#include "shell/textstring.h"
+#include "standin/standin.h"
+
 int PauseMenuIsPaused();
 // The controller (PadID) of Bowlers[slot], and setting it.
 int StandinBowlerController(int slot);

@@ -56,22 +56,10 @@ const char16_t* StandinErrorMenuHeadline();
 const char16_t* StandinErrorMenuMessage();
 int StandinMenuDrawCount();
 
-// --- pad / input ------------------------------------------------------------------------------
-void PadInit();
-void PadCycle();
-// Current value of button cell `button` (PadButtonID) on controller 0..3.
-int PadHeld(int controller, int button);
-extern int InputBlocked;
-void InputConsumeAll();  // InputCheck(15, IM_ANYINPUT, 1)
-
-// --- audio ------------------------------------------------------------------------------------
-extern int AudioInitialized;
-void AudioInit();
-void AudioLoadSFX(int level);
-void AudioLoadStream(int level, int music);
-void CleanupSound();
-void AudioHeartBeat();
-void AXQuit();
+// --- pad / input / audio: landed -----------------------------------------------------------
+#include "GCN/audio.h"
+#include "GCN/pad.h"
+#include "shell/input.h"
 
 // --- archives and disc ------------------------------------------------------------------------
 
@@ -182,6 +170,3 @@ void MemoryCardCheckDestroy();
 void InitializeLoadScreen(int target);
 void DestroyLoadScreen();
 void LoadScreenLoadTextures();
-
-// Tests: hold a button cell of a controller in the stand-in controller module.
-void StandinPadSetHeld(int controller, int button, int value);
