@@ -1,7 +1,7 @@
 #include "shell/fucerr.h"
 
 #include "shell/debug.h"
-#include "standin/rwfileshim.h"
+#include "rwcore.h"
 
 void FUCErrorCallback(void* where, FUCERROR, ...)
 {

@@ -1,7 +1,7 @@
 #include "shell/fucuse.h"
 
 #include "shell/debug.h"
-#include "standin/rwfileshim.h"
+#include "rwcore.h"
 
 #include <zlib.h>
 

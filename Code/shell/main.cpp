@@ -1,5 +1,6 @@
 #include "shell/main.h"
 
+#include "GCN/dlfs.h"
 #include "GCN/gcn.h"
 #include "bowler/bowler.h"
 #include "rules/score.h"

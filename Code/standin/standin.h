@@ -62,7 +62,6 @@ int StandinMenuDrawCount();
 #include "shell/input.h"
 
 // --- archives and disc ------------------------------------------------------------------------
-void GCNDiskErrorDisplayInit();
 
 // --- engine start-up --------------------------------------------------------------------------
 int RsRwInitialize();
@@ -156,6 +155,9 @@ void CreditsInit();
 int CreditsRender();
 void CreditsHandle();
 int MemCardInit();
+extern int GCMemCardInitialized;
+void MemCardUpdate();
+void LoadScreenDisplay();
 void MemCardLoadIconData();
 void MemorycardSetKillBoxOn();
 void MemorycardSetKillBoxOff();

@@ -1,5 +1,6 @@
-// Stand-in for the engine's memory and file interfaces (host stdio, malloc).
-#include "standin/rwfileshim.h"
+// Stand-in for the engine core's memory and file interfaces (host stdio, malloc) until the
+// engine core defines RwOsGetFileInterface and RwOsGetMemoryInterface; delete it then.
+#include "rwcore.h"
 
 #include <cstdio>
 #include <cstdlib>
