@@ -1,6 +1,10 @@
 #include "GCN/gcn.h"
 
+#include "GCN/audio.h"
+#include "GCN/pad.h"
+#include "ax/ax.h"
 #include "os/os.h"
+#include "shell/input.h"
 #include "rwcore.h"
 #include "pc/pcconfig.h"
 #include "shell/debug.h"
@@ -65,7 +69,7 @@ void RenderEnd(_BSPWorld* world, int show)
             InputBlocked--;
         if (GameErrorDisplay) {
             GameErrorMenuProcessInput();
-            InputConsumeAll();
+            InputCheck(15, IM_ANYINPUT, 1);
         }
     }
 }
@@ -79,7 +83,8 @@ void PlatformHeartBeat()
     PadCycle();
     OSYieldThread();
     for (int i = 0; i < 4; i++) {
-        if (PadHeld(i, PAD_BUTTON_START_ID) && PadHeld(i, PAD_BUTTON_X_ID) && PadHeld(i, PAD_BUTTON_B_ID))
+        const LocalPad& pad = LocalPads[i];
+        if (pad.current[PAD_BUTTON_START_ID] && pad.current[PAD_BUTTON_X_ID] && pad.current[PAD_BUTTON_B_ID])
             PadResetCycles[i]++;
         else
             PadResetCycles[i] = 0;

@@ -1,9 +1,13 @@
 #include "shell/main.h"
 
 #include "GCN/gcn.h"
+#include "bowler/bowler.h"
+#include "rules/score.h"
+#include "rules/unlockables.h"
 #include "shell/debug.h"
 #include "shell/fucerr.h"
 #include "shell/random.h"
+#include "shot/reaction.h"
 #include "standin/standin.h"
 
 int GameMode = 0;
@@ -72,8 +76,8 @@ void MainStartUp()
     GameMode = GM_PUBLISHERLOGO;
     InitializeScoreBoard();
     BowlerLoadModelFiles();
-    for (int i = 0; i < 4; i++)
-        BowlerSetInUse(i, 0);
+    for (_MYBOWLER& b : Bowlers)
+        b.inUse = 0;
 }
 
 // --- the front end ------------------------------------------------------------------------
@@ -224,11 +228,11 @@ static bool CharacterAvailable(int character)
 {
     switch (character) {
     case 2:
-        return UnlockableIsUnlocked(16, nullptr) != 0;
+        return UnlockableIsUnlocked(UNLOCK_BONES, nullptr) != 0;
     case 6:
-        return UnlockableIsUnlocked(17, nullptr) != 0;
+        return UnlockableIsUnlocked(UNLOCK_NEWTON, nullptr) != 0;
     case 7:
-        return UnlockableIsUnlocked(18, nullptr) != 0;
+        return UnlockableIsUnlocked(UNLOCK_SEVEN_TEN, nullptr) != 0;
     default:
         return true;
     }
@@ -248,11 +252,11 @@ static _MYBOWLER* AddDefaultBowler()
         }
         character = RandNum(8);
     }
-    int slot = BowlerAdd(nullptr, character, 0, -1, -1);
+    int slot = BowlerAdd(nullptr, static_cast<BowlerModelType>(character), AI_HUMAN, -1, -1);
     if (slot < 0)
         return nullptr;
-    BowlerSetController(slot, LastMainMenuButton);
-    return BowlerSlot(slot);
+    Bowlers[slot].pad = LastMainMenuButton;
+    return &Bowlers[slot];
 }
 
 static _MYBOWLER* GameModeInit()
@@ -322,7 +326,7 @@ static void PlayGame()
         FadeSetSpeed(30);
         InitializeScoreBoard();
         _MYBOWLER* first = nullptr;
-        if (!BowlerInUse(0) && GameMode != GM_DEMO) {
+        if (!Bowlers[0].inUse && GameMode != GM_DEMO) {
             _MYBOWLER* added = AddDefaultBowler();
             if (added)
                 first = added;
