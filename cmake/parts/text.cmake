@@ -23,3 +23,12 @@ add_custom_command(
   VERBATIM)
 add_custom_target(pinvale_fonts DEPENDS ${PINVALE_FONT_METRICS} ${PINVALE_FONT_ATLASES})
 target_sources(pinvale_game PRIVATE ${PINVALE_FONT_METRICS})
+
+# The disc generator packs the atlases (builder `fontatlas`); it is defined later, under tools/.
+function(pinvale_text_hook_mkdisc)
+  if(TARGET mkdisc)
+    target_compile_definitions(mkdisc PRIVATE PINVALE_FONT_ATLAS_DIR="${PINVALE_FONT_ATLAS_DIR}")
+    add_dependencies(mkdisc pinvale_fonts)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL pinvale_text_hook_mkdisc)
