@@ -1,6 +1,11 @@
 #include "GCN/gcn.h"
 
+#include "GCN/audio.h"
+#include "GCN/pad.h"
+#include "ax/ax.h"
 #include "os/os.h"
+#include "shell/input.h"
+#include "rwcore.h"
 #include "pc/pcconfig.h"
 #include "shell/debug.h"
 #include "shell/main.h"
@@ -64,7 +69,7 @@ void RenderEnd(_BSPWorld* world, int show)
             InputBlocked--;
         if (GameErrorDisplay) {
             GameErrorMenuProcessInput();
-            InputConsumeAll();
+            InputCheck(15, IM_ANYINPUT, 1);
         }
     }
 }
@@ -78,7 +83,8 @@ void PlatformHeartBeat()
     PadCycle();
     OSYieldThread();
     for (int i = 0; i < 4; i++) {
-        if (PadHeld(i, PAD_BUTTON_START_ID) && PadHeld(i, PAD_BUTTON_X_ID) && PadHeld(i, PAD_BUTTON_B_ID))
+        const LocalPad& pad = LocalPads[i];
+        if (pad.current[PAD_BUTTON_START_ID] && pad.current[PAD_BUTTON_X_ID] && pad.current[PAD_BUTTON_B_ID])
             PadResetCycles[i]++;
         else
             PadResetCycles[i] = 0;
@@ -162,11 +168,11 @@ void GCNResetButtonThreadEnd()
 
 // --- heap ---------------------------------------------------------------------------------
 
-void* _rwDolphinHeapAlloc(unsigned int size)
+void* _rwDolphinHeapAlloc(size_t size)
 {
-    if (size == 0)
+    if (size == 0 || size > 0xFFFFFFFFu)
         return nullptr;
-    return OSAllocFromHeap(__OSCurrHeap, size);
+    return OSAllocFromHeap(__OSCurrHeap, static_cast<u32>(size));
 }
 
 void _rwDolphinHeapFree(void* p)
@@ -175,18 +181,18 @@ void _rwDolphinHeapFree(void* p)
         OSFreeToHeap(__OSCurrHeap, p);
 }
 
-void* _rwDolphinHeapCalloc(unsigned int count, unsigned int size)
+void* _rwDolphinHeapCalloc(size_t count, size_t size)
 {
-    unsigned long long total = static_cast<unsigned long long>(count) * size;
-    if (total > 0xFFFFFFFFull)
-        return nullptr;
-    void* p = _rwDolphinHeapAlloc(static_cast<unsigned int>(total));
+    if (size != 0 && count > 0xFFFFFFFFu / size)
+        return nullptr;  // count x size overflows
+    size_t total = count * size;
+    void* p = _rwDolphinHeapAlloc(total);
     if (p)
-        std::memset(p, 0, static_cast<size_t>(total));
+        std::memset(p, 0, total);
     return p;
 }
 
-void* _rwDolphinHeapRealloc(void* p, unsigned int size)
+void* _rwDolphinHeapRealloc(void* p, size_t size)
 {
     if (size == 0)
         return nullptr;
@@ -196,15 +202,21 @@ void* _rwDolphinHeapRealloc(void* p, unsigned int size)
     if (!p)
         return q;
     u32 old = OSGetBlockSize(p);
-    std::memcpy(q, p, old < size ? old : size);
+    std::memcpy(q, p, static_cast<size_t>(old) < size ? static_cast<size_t>(old) : size);
     _rwDolphinHeapFree(p);
     return q;
 }
 
-// Filled in once the engine's memory-function table exists.
-static void DolphinFillMemoryFunctions(RwMemoryFunctions*) {}
+static void* custom_malloc(size_t) { return nullptr; }
+static void custom_free(void*) {}
+static void* custom_realloc(void*, size_t) { return nullptr; }
+static void* custom_calloc(size_t, size_t) { return nullptr; }
 
-RwMemoryFunctions* GetMemoryFunctions() { return nullptr; }
+RwMemoryFunctions* GetMemoryFunctions()
+{
+    static RwMemoryFunctions functions = {custom_malloc, custom_free, custom_realloc, custom_calloc};
+    return &functions;
+}
 
 int DolphinInitMemorySystem(RwMemoryFunctions* functions)
 {
@@ -220,7 +232,12 @@ int DolphinInitMemorySystem(RwMemoryFunctions* functions)
             static_cast<unsigned>(reinterpret_cast<uintptr_t>(lo)), static_cast<unsigned>(reinterpret_cast<uintptr_t>(hi)),
             static_cast<int>(reinterpret_cast<uintptr_t>(hi) - reinterpret_cast<uintptr_t>(lo)));
     OSSetArenaLo(hi);
-    DolphinFillMemoryFunctions(functions);
+    if (functions) {
+        functions->rwmalloc = _rwDolphinHeapAlloc;
+        functions->rwfree = _rwDolphinHeapFree;
+        functions->rwrealloc = _rwDolphinHeapRealloc;
+        functions->rwcalloc = _rwDolphinHeapCalloc;
+    }
     return 1;
 }
 

@@ -167,6 +167,8 @@ void InterpolateBallRollFrames();
 int StartPhysics(float x, float z, float vx, float vz, float sx, float sz, BallPhysicsInfo* ball,
                  OilGrid* oil, ThrowType type);
 void InitialBallRoll();
+// The sliding step of one roll step: wear and flare of the ball's oil; returns the friction.
+float BallSlidingStep();
 void DoBallSlip(float mu, float g);
 void DoBallRotate();
 void DoGutterBall(float g);

@@ -1,8 +1,14 @@
 #include "shell/main.h"
 
+#include "GCN/dlfs.h"
 #include "GCN/gcn.h"
+#include "bowler/bowler.h"
+#include "rules/score.h"
+#include "rules/unlockables.h"
 #include "shell/debug.h"
+#include "shell/fucerr.h"
 #include "shell/random.h"
+#include "shot/reaction.h"
 #include "standin/standin.h"
 
 int GameMode = 0;
@@ -32,9 +38,9 @@ void MainStartUp()
     DPRINTF("PhysOrientFrame size = %dBytes\n", 172800);
     RsRwInitialize();
     GCNDiskErrorDisplayInit();
-    void* resident = FUCOpen(arialbd4_fuc, 0, 1);
+    FUCOpen(reinterpret_cast<char*>(arialbd4_fuc), 0, 1);
     Font_Load(1);
-    FUCClose(resident);
+    FUCClose();
     GCNResetButtonThreadBegin();
     FakeBowlersAllocate();
     RwTextureSetAutoMipmappingStandin(0);
@@ -46,10 +52,10 @@ void MainStartUp()
     FUCSetFileBuffer(pBigEmptyBuffer, kBigBufferSize);
     MemCardLoadIconData();
 
-    void* archive = FUCOpen(const_cast<char*>("GCNFUCS/MAINMENU.FUC"), 0, 0);
+    FUCOpen(const_cast<char*>("GCNFUCS/MAINMENU.FUC"), 0, 0);
     Font_Init();
     LoadScreenLoadTextures();
-    FUCClose(archive);
+    FUCClose();
 
     InitializeLoadScreen(LOADSTEPS_BOOTCHECK);
     MemoryCardCheckInit();
@@ -71,18 +77,18 @@ void MainStartUp()
     GameMode = GM_PUBLISHERLOGO;
     InitializeScoreBoard();
     BowlerLoadModelFiles();
-    for (int i = 0; i < 4; i++)
-        BowlerSetInUse(i, 0);
+    for (_MYBOWLER& b : Bowlers)
+        b.inUse = 0;
 }
 
 // --- the front end ------------------------------------------------------------------------
 
 static void LoadFrontEndArchive(const char* name, void (*const* steps)(), int count)
 {
-    void* archive = FUCOpen(const_cast<char*>(name), 0, 0);
+    FUCOpen(const_cast<char*>(name), 0, 0);
     for (int i = 0; i < count; i++)
         steps[i]();
-    FUCClose(archive);
+    FUCClose();
 }
 
 static void FontLoadNarrow() { Font_Load(2); }
@@ -108,7 +114,7 @@ static void RunIntroScreen(ScreenFn init, HandleFn handle, ScreenFn render, Scre
 
 static void RunIntroChain()
 {
-    void* archive = FUCOpen(const_cast<char*>("GCNFUCS/MAINMENU.FUC"), 0, 0);
+    FUCOpen(const_cast<char*>("GCNFUCS/MAINMENU.FUC"), 0, 0);
     while (ApplicationQuitting == 0 && GameMode <= GM_ENGINELOGO) {
         switch (GameMode) {
         case GM_PUBLISHERLOGO:
@@ -135,7 +141,7 @@ static void RunIntroChain()
             break;
         }
     }
-    FUCClose(archive);
+    FUCClose();
 }
 
 static void RunMenuScreen(HandleFn render, ScreenFn handle, bool handleDuringError)
@@ -223,11 +229,11 @@ static bool CharacterAvailable(int character)
 {
     switch (character) {
     case 2:
-        return UnlockableIsUnlocked(16, nullptr) != 0;
+        return UnlockableIsUnlocked(UNLOCK_BONES, nullptr) != 0;
     case 6:
-        return UnlockableIsUnlocked(17, nullptr) != 0;
+        return UnlockableIsUnlocked(UNLOCK_NEWTON, nullptr) != 0;
     case 7:
-        return UnlockableIsUnlocked(18, nullptr) != 0;
+        return UnlockableIsUnlocked(UNLOCK_SEVEN_TEN, nullptr) != 0;
     default:
         return true;
     }
@@ -247,11 +253,11 @@ static _MYBOWLER* AddDefaultBowler()
         }
         character = RandNum(8);
     }
-    int slot = BowlerAdd(nullptr, character, 0, -1, -1);
+    int slot = BowlerAdd(nullptr, static_cast<BowlerModelType>(character), AI_HUMAN, -1, -1);
     if (slot < 0)
         return nullptr;
-    BowlerSetController(slot, LastMainMenuButton);
-    return BowlerSlot(slot);
+    Bowlers[slot].pad = LastMainMenuButton;
+    return &Bowlers[slot];
 }
 
 static _MYBOWLER* GameModeInit()
@@ -321,7 +327,7 @@ static void PlayGame()
         FadeSetSpeed(30);
         InitializeScoreBoard();
         _MYBOWLER* first = nullptr;
-        if (!BowlerInUse(0) && GameMode != GM_DEMO) {
+        if (!Bowlers[0].inUse && GameMode != GM_DEMO) {
             _MYBOWLER* added = AddDefaultBowler();
             if (added)
                 first = added;

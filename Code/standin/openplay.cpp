@@ -1,4 +1,5 @@
 // Stand-in for the openplay mode: a few frames with the registered bowlers.
+#include "bowler/bowler.h"
 #include "standin/standin.h"
 #include "standin/trace.h"
 
@@ -7,7 +8,7 @@
 _MYBOWLER* OpenPlayInit()
 {
     StandinTrace("OpenPlayInit");
-    return BowlerSlot(0);
+    return &Bowlers[0];
 }
 
 void OpenPlayLoop()

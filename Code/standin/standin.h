@@ -6,18 +6,11 @@
 struct _BSPWorld;
 struct _MYBOWLER;
 
-// --- font -------------------------------------------------------------------------------------
-void Font_SetLanguage(int language);
-void Font_Load(int font);
-void Font_Init();
-void Font_UnloadNonResident();
-void Font_UnloadAll();
-void Font_ResetBuffer();
-void Font_RenderBuffer(int clear);
+// --- font: landed ---------------------------------------------------------------------------
+#include "shell/font.h"
 
-// --- fade -------------------------------------------------------------------------------------
-void FadeSetSpeed(int frames);
-void FadeRenderFadePlane(_BSPWorld* world);
+// --- fade: landed ---------------------------------------------------------------------------
+#include "shell/fade.h"
 
 // --- menu (modal error box) -------------------------------------------------------------------
 extern int GameErrorDisplay;
@@ -28,31 +21,47 @@ void GameErrorMenuDeactivate(int);
 // The in-game interface fonts set at the start of every game (pause style, score fonts).
 void StandinSetInGameFonts(int level);
 
-// --- pad / input ------------------------------------------------------------------------------
-void PadInit();
-void PadCycle();
-// Current value of button cell `button` (PadButtonID) on controller 0..3.
-int PadHeld(int controller, int button);
-extern int InputBlocked;
-void InputConsumeAll();  // InputCheck(15, IM_ANYINPUT, 1)
+// --- menu (records and the calls the unlock boxes make) --------------------------------------
+#include "shell/menu.h"
+struct MenuStruct {
+    const MenuStyleInfoStruct* style;
+    const char16_t* headline;
+    const char16_t* message;
+    float minWidth;
+    float minHeight;
+    float x;
+    float y;
+    int itemCount;
+    const char16_t* labels[10];
+    void (*callbacks[10])(int);
+};
+extern MenuStruct GameErrorMenu;
+extern char16_t GameErrorButtonString[32];
+void MenuInitialize(MenuStruct* menu);
+void MenuSetStyle(MenuStruct* menu, const MenuStyleInfoStruct* style);
+void MenuSetMinWidth(MenuStruct* menu, float width);
+void MenuSetMinHeight(MenuStruct* menu, float height);
+void MenuSetHeadline(MenuStruct* menu, const char16_t* headline);
+void MenuSetMessage(MenuStruct* menu, const char16_t* message);
+float MenuGetWidth(MenuStruct* menu);
+float MenuGetHeight(MenuStruct* menu);
+void MenuSetPosition(MenuStruct* menu, float x, float y);
+void MenuAddButton(MenuStruct* menu, const char16_t* label, void (*callback)(int));
+void MenuDraw(MenuStruct* menu, int active);
+void GameErrorMenuCreate(const char16_t* headline, const char16_t* message);
+void GameErrorMenuActivate(float timeOut);
+// Tests: the headline and message of the last GameErrorMenuCreate (copies), and the number of
+// MenuDraw calls so far.
+const char16_t* StandinErrorMenuHeadline();
+const char16_t* StandinErrorMenuMessage();
+int StandinMenuDrawCount();
 
-// --- audio ------------------------------------------------------------------------------------
-extern int AudioInitialized;
-void AudioInit();
-void AudioLoadSFX(int level);
-void AudioLoadStream(int level, int music);
-void CleanupSound();
-void AudioHeartBeat();
-void AXQuit();
+// --- pad / input / audio: landed -----------------------------------------------------------
+#include "GCN/audio.h"
+#include "GCN/pad.h"
+#include "shell/input.h"
 
 // --- archives and disc ------------------------------------------------------------------------
-extern unsigned char arialbd4_fuc[];
-void* FUCOpen(void* name, int matchFullPath, int memoryResident);
-int FUCClose(void* archive);
-void FUCSetFileBuffer(void* buffer, int size);
-void FUCErrorCallback(int code, const char* name);
-void FUCSetErrorCallback(void (*callback)(int, const char*));
-void GCNDiskErrorDisplayInit();
 
 // --- engine start-up --------------------------------------------------------------------------
 int RsRwInitialize();
@@ -61,19 +70,10 @@ void RwTextureSetAutoMipmappingStandin(int on);
 void RwEngineShutdownStandin();
 extern _BSPWorld* WorldPointer;
 
-// --- bowlers and reactions --------------------------------------------------------------------
-void BowlerClearAll();
-int BowlerAdd(const char16_t* name, int character, int aiType, int cardSlot, int skill);
-void BowlerLoadModelFiles();
-void BowlerUnloadModelFiles();
-void BowlerSetModels();
-void BowlerSetAllAnimationFileIDs();
-void BowlerSetInUse(int slot, int inUse);
-int BowlerInUse(int slot);
-void BowlerSetController(int slot, int pad);
-_MYBOWLER* BowlerSlot(int slot);
-void ReactionInitialize();
-void ReactionDestroy();
+
+// --- reactions --------------------------------------------------------------------------------
+// Tests: the grade of the last GetReaction call, then forgotten (-1 when none since).
+int StandinTakeReactionLevel();
 
 // --- match presentation -----------------------------------------------------------------------
 extern int CurrentLevel;
@@ -90,9 +90,6 @@ void UnloadSceneAssets();
 void FlybyLoop(_MYBOWLER* bowler);
 
 // --- rules and modes --------------------------------------------------------------------------
-void UnlockableInit();
-int UnlockableIsUnlocked(int unlockable, _MYBOWLER* bowler);
-void InitializeScoreBoard();
 _MYBOWLER* OpenPlayInit();
 _MYBOWLER* SkinsInit();
 _MYBOWLER* TourneyInit();
@@ -158,7 +155,14 @@ void CreditsInit();
 int CreditsRender();
 void CreditsHandle();
 int MemCardInit();
+extern int GCMemCardInitialized;
+void MemCardUpdate();
+void LoadScreenDisplay();
 void MemCardLoadIconData();
+void MemorycardSetKillBoxOn();
+void MemorycardSetKillBoxOff();
+// Tests: the shared kill-box flag.
+int StandinMemorycardKillBox();
 void MemoryCardCheckInit();
 int MemoryCardCheckHandle();
 void MemoryCardCheckRender();
@@ -166,6 +170,3 @@ void MemoryCardCheckDestroy();
 void InitializeLoadScreen(int target);
 void DestroyLoadScreen();
 void LoadScreenLoadTextures();
-
-// Tests: hold a button cell of a controller in the stand-in controller module.
-void StandinPadSetHeld(int controller, int button, int value);

@@ -1,4 +1,5 @@
 // Stand-in for the tourney mode: a few frames with the registered bowlers.
+#include "bowler/bowler.h"
 #include "standin/standin.h"
 #include "standin/trace.h"
 
@@ -7,7 +8,7 @@
 _MYBOWLER* TourneyInit()
 {
     StandinTrace("TourneyInit");
-    return BowlerSlot(0);
+    return &Bowlers[0];
 }
 
 void TourneyLoop()

@@ -1,4 +1,5 @@
 #include "GCN/gcn.h"
+#include "bowler/bowler.h"
 #include "shell/main.h"
 #include "standin/standin.h"
 #include "standin/trace.h"
@@ -48,7 +49,7 @@ TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
                         "LoadSceneAssets", "DestroyLoadScreen", "FlybyLoop", "OpenPlayLoop", "UnloadSceneAssets",
                         "InitializeLoadScreen(70)"});
     EXPECT_EQ(GameMode, GM_MAINMENU);
-    EXPECT_TRUE(BowlerInUse(0));
+    EXPECT_TRUE(Bowlers[0].inUse);
 
     StandinTraceClear();
     MainRunPass();  // straight to the main menu; slot 0 is taken, so no default bowler

@@ -1,5 +1,6 @@
 #include "GCN/gcn.h"
 #include "os/os.h"
+#include "pad/pad.h"
 #include "shell/main.h"
 #include "standin/standin.h"
 #include "vi/vi.h"
@@ -13,37 +14,37 @@ namespace {
 int gResets = 0;
 void CountReset(int, u32, BOOL) { gResets++; }
 
+// Scripted controllers: every line holds from presented frame 0, and heartbeats outside a
+// presented frame keep reading the same state.
+void Script(const char* text)
+{
+    ASSERT_TRUE(PADLoadScript(text, "test"));
+    PadCycle();
+}
+
 struct FrameHub : ::testing::Test {
     void SetUp() override
     {
         OSSetResetHook(CountReset);
         gResets = 0;
         GCNResetNeeded = 0;
-        for (int c = 0; c < 4; c++) {
+        for (int c = 0; c < 4; c++)
             PadResetCycles[c] = 0;
-            for (int b = 0; b < 16; b++)
-                StandinPadSetHeld(c, b, 0);
-        }
+        Script("0 0 -\n");
     }
     void TearDown() override
     {
         GCNResetNeeded = 0;
         OSSetResetHook(nullptr);
+        PADShutdown();
     }
 };
-
-void HoldCombination(int controller, int value)
-{
-    StandinPadSetHeld(controller, 11, value);  // Start
-    StandinPadSetHeld(controller, 9, value);   // X
-    StandinPadSetHeld(controller, 8, value);   // B
-}
 
 }  // namespace
 
 TEST_F(FrameHub, ResetCombinationFiresOnThe31stHeartbeat)
 {
-    HoldCombination(2, 127);
+    Script("0 2 start x b\n");
     for (int i = 0; i < 30; i++)
         PlatformHeartBeat();
     EXPECT_EQ(GCNResetNeeded, 0);
@@ -55,13 +56,13 @@ TEST_F(FrameHub, ResetCombinationFiresOnThe31stHeartbeat)
 
 TEST_F(FrameHub, ReleasingOneButtonRestartsTheCount)
 {
-    HoldCombination(0, 127);
+    Script("0 0 start x b\n");
     for (int i = 0; i < 30; i++)
         PlatformHeartBeat();
-    StandinPadSetHeld(0, 9, 0);
+    Script("0 0 start b\n");
     PlatformHeartBeat();
     EXPECT_EQ(PadResetCycles[0], 0);
-    StandinPadSetHeld(0, 9, 127);
+    Script("0 0 start x b\n");
     for (int i = 0; i < 30; i++)
         PlatformHeartBeat();
     EXPECT_EQ(GCNResetNeeded, 0);
@@ -69,9 +70,7 @@ TEST_F(FrameHub, ReleasingOneButtonRestartsTheCount)
 
 TEST_F(FrameHub, CombinationSplitAcrossControllersNeverCounts)
 {
-    StandinPadSetHeld(0, 11, 127);
-    StandinPadSetHeld(1, 9, 127);
-    StandinPadSetHeld(1, 8, 127);
+    Script("0 0 start\n0 1 x b\n");
     for (int i = 0; i < 100; i++)
         PlatformHeartBeat();
     EXPECT_EQ(GCNResetNeeded, 0);

@@ -1,0 +1,89 @@
+// Vector helpers shared by the physics modules, each with one fixed order of operations.
+#pragma once
+
+#include <cmath>
+
+#include "physics/p_main.h"
+
+namespace physvec {
+
+inline float Dot(const Vector_t& a, const Vector_t& b)
+{
+    return (a.x * b.x + a.y * b.y) + a.z * b.z;
+}
+
+inline Vector_t Cross(const Vector_t& a, const Vector_t& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+inline float Max(float a, float b) { return a >= b ? a : b; }
+inline float Min(float a, float b) { return a >= b ? b : a; }
+
+// Two-component approximate length (floors, rims, the ball's slip).
+inline float Approx2(float u, float v)
+{
+    float au = std::fabs(u), av = std::fabs(v);
+    return 0.9604f * Max(au, av) + 0.3978f * Min(au, av);
+}
+
+// Three-component approximate length built incrementally: gives up (false) as soon as |x| or
+// the (x, z) estimate exceeds `limit`; otherwise *d is the full estimate.
+inline bool ApproxDistance(const Vector_t& v, float limit, float* d)
+{
+    float ax = std::fabs(v.x);
+    if (ax > limit)
+        return false;
+    float az = std::fabs(v.z);
+    float big = ax >= az ? ax : az;
+    float small = ax >= az ? az : ax;
+    float d2 = 0.9264f * big + 0.3872f * small;
+    if (d2 > limit)
+        return false;
+    float ay = std::fabs(v.y);
+    if (ay <= big)
+        *d = d2 + 0.3872f * ay;
+    else
+        *d = d2 + (0.9264f * ay - 0.5392f * big);
+    return true;
+}
+
+// NormalizeVector's arithmetic, refusing a zero (or non-finite) length.
+inline bool SafeNormalize(Vector_t* v)
+{
+    float sq = (v->x * v->x + v->y * v->y) + v->z * v->z;
+    if (!(sq > 0.0f) || !std::isfinite(sq))
+        return false;
+    float len = (float)std::sqrt((double)sq);
+    v->x = v->x / len;
+    v->y = v->y / len;
+    v->z = v->z / len;
+    return true;
+}
+
+inline void UpdatePinPoints(PinState* p)
+{
+    p->bottomPoint.x = p->position.x - 0.9375f * p->axis.x;
+    p->bottomPoint.y = p->position.y - 0.9375f * p->axis.y;
+    p->bottomPoint.z = p->position.z - 0.9375f * p->axis.z;
+    p->topPoint.x = p->position.x + 1.8125f * p->axis.x;
+    p->topPoint.y = p->position.y + 1.8125f * p->axis.y;
+    p->topPoint.z = p->position.z + 1.8125f * p->axis.z;
+    p->neckPoint.x = p->position.x + p->axis.x;
+    p->neckPoint.y = p->position.y + p->axis.y;
+    p->neckPoint.z = p->position.z + p->axis.z;
+}
+
+// Index into a 64-entry profile table from the height h of a contact along the pin's axis
+// (relative to its centre of mass): sixteenths of a unit above the base, clamped to 0..63.
+inline int ProfileIndex(float h)
+{
+    float f = 16.0f * (((h + 0.5625f) + 1.5f) - 0.5625f);
+    if (!(f > 0.0f))
+        return 0;
+    if (f >= 63.0f)
+        return 63;
+    return (int)f;
+}
+
+}  // namespace physvec

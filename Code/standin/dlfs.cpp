@@ -1,5 +1,0 @@
-// Stand-in for the disc file system.
-#include "standin/standin.h"
-#include "standin/trace.h"
-
-void GCNDiskErrorDisplayInit() { StandinTrace("GCNDiskErrorDisplayInit"); }
