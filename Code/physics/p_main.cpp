@@ -58,6 +58,9 @@ int FrameBallHitGutter;
 int FrameBallPastEnd;
 int FrameBallHitsBackWall;
 
+// Frames written when the last roll phase ended (1 after racking: frame 0 only).
+static int RollPhaseFrames = 1;
+
 // Roll-phase gravity: four times the per-sample value, per four-sample step.
 static const float kRollGravity = 0.026805556f;
 static const float kOilZ = 176.0f;         // the oil grid's far end
@@ -156,6 +159,7 @@ static void RackPins(short mask, int randomDecal, int fixedDecal, int variant, c
     Ball.present = 0;
     OutputFrame();
     OutputFramesUsedSave = OutputFramesUsed;
+    RollPhaseFrames = 1;
     NormalizeOrientVectors();
 }
 
@@ -319,13 +323,9 @@ static void Midpoint(RefFrame_t* out, const RefFrame_t& a, const RefFrame_t& b)
 
 void InterpolateBallRollFrames()
 {
-    for (int k = 1; k < NumPhysFrames - 1; k += 4) {
-        // Only ball-only frames of the roll phase are rewritten.
-        bool rollFrames = k + 4 < NumPhysFrames;
-        for (int f = k; rollFrames && f <= k + 4; f++)
-            rollFrames = PhysPinsMask[f] == PINMASK_BALL;
-        if (!rollFrames)
-            return;
+    // Only the roll phase's placeholders are rewritten, never frames of the pin phase.
+    const int end = NumPhysFrames < RollPhaseFrames ? NumPhysFrames : RollPhaseFrames;
+    for (int k = 1; k + 4 < end; k += 4) {
         const RefFrame_t& a = PhysOrientFrame[PhysDataIndex[k]];
         const RefFrame_t& b = PhysOrientFrame[PhysDataIndex[k + 4]];
         RefFrame_t* m1 = &PhysOrientFrame[PhysDataIndex[k + 1]];
@@ -344,6 +344,7 @@ int StartPhysics(float x, float z, float vx, float vz, float sx, float sz, BallP
 {
     // A new shot restarts the recording after the rack's frame 0.
     PhysicsDone = 0;
+    RollPhaseFrames = 1;
     if (!ball || !oil) {
         PhysicsDone = 1;
         return 0;
@@ -490,6 +491,7 @@ void InitialBallRoll()
         if (ended)
             break;
     }
+    RollPhaseFrames = NumPhysFrames;
 }
 
 void DoBallSlip(float mu, float g)
