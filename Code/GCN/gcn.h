@@ -2,6 +2,7 @@
 // time pause, the console reset (button thread and Start+X+B), and the heap behind the engine's
 // memory functions.
 #pragma once
+#include <cstddef>
 
 struct _BSPWorld;
 struct RpWorld;
@@ -33,10 +34,10 @@ void GCNResetButtonThreadEnd();
 int DolphinInitMemorySystem(RwMemoryFunctions* functions);
 int DolphinTermMemorySystem();
 int DolphinReportFreeMemory();
-void* _rwDolphinHeapAlloc(unsigned int size);
+void* _rwDolphinHeapAlloc(size_t size);
 void _rwDolphinHeapFree(void* p);
-void* _rwDolphinHeapRealloc(void* p, unsigned int size);
-void* _rwDolphinHeapCalloc(unsigned int count, unsigned int size);
+void* _rwDolphinHeapRealloc(void* p, size_t size);
+void* _rwDolphinHeapCalloc(size_t count, size_t size);
 
 RwMemoryFunctions* GetMemoryFunctions();
 void ForceFree();

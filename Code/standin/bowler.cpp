@@ -1,0 +1,8 @@
+// Stand-in for the bowler module's character models and animations.
+#include "bowler/bowler.h"
+#include "standin/trace.h"
+
+void BowlerLoadModelFiles() { StandinTrace("BowlerLoadModelFiles"); }
+void BowlerUnloadModelFiles() { StandinTrace("BowlerUnloadModelFiles"); }
+void BowlerSetModels() { StandinTrace("BowlerSetModels"); }
+void BowlerSetAllAnimationFileIDs() { StandinTrace("BowlerSetAllAnimationFileIDs"); }

@@ -1,0 +1,13 @@
+// Stand-in for the companylogo splash screen: done after a few frames.
+#include "standin/standin.h"
+#include "standin/trace.h"
+
+static int sFrames;
+void CompanyLogoInit()
+{
+    StandinTrace("CompanyLogoInit");
+    sFrames = 0;
+}
+int CompanyLogoHandle() { return ++sFrames >= 5; }
+void CompanyLogoRender() { StandinShowFrame(); }
+void CompanyLogoDestroy() { StandinTrace("CompanyLogoDestroy"); }

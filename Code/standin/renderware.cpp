@@ -1,0 +1,13 @@
+// Stand-in for the renderware splash screen: done after a few frames.
+#include "standin/standin.h"
+#include "standin/trace.h"
+
+static int sFrames;
+void RenderwareInit()
+{
+    StandinTrace("RenderwareInit");
+    sFrames = 0;
+}
+int RenderwareHandle() { return ++sFrames >= 5; }
+void RenderwareRender() { StandinShowFrame(); }
+void RenderwareDestroy() { StandinTrace("RenderwareDestroy"); }

@@ -1,0 +1,172 @@
+// Declarations of neighbouring modules that are not built yet. Each block moves to the real
+// module's header when that module lands (and its Code/standin/<module>.cpp is deleted).
+#pragma once
+#include "types.h"
+
+struct _BSPWorld;
+struct _MYBOWLER;
+
+// --- font: landed ---------------------------------------------------------------------------
+#include "shell/font.h"
+
+// --- fade: landed ---------------------------------------------------------------------------
+#include "shell/fade.h"
+
+// --- menu (modal error box) -------------------------------------------------------------------
+extern int GameErrorDisplay;
+extern float GameErrorTimeOut;
+void GameErrorMenuDraw();          // MenuDraw(&GameErrorMenu, 0)
+void GameErrorMenuProcessInput();  // MenuProcess(&GameErrorMenu, 15)
+void GameErrorMenuDeactivate(int);
+// The in-game interface fonts set at the start of every game (pause style, score fonts).
+void StandinSetInGameFonts(int level);
+
+// --- menu (records and the calls the unlock boxes make) --------------------------------------
+#include "shell/menu.h"
+struct MenuStruct {
+    const MenuStyleInfoStruct* style;
+    const char16_t* headline;
+    const char16_t* message;
+    float minWidth;
+    float minHeight;
+    float x;
+    float y;
+    int itemCount;
+    const char16_t* labels[10];
+    void (*callbacks[10])(int);
+};
+extern MenuStruct GameErrorMenu;
+extern char16_t GameErrorButtonString[32];
+void MenuInitialize(MenuStruct* menu);
+void MenuSetStyle(MenuStruct* menu, const MenuStyleInfoStruct* style);
+void MenuSetMinWidth(MenuStruct* menu, float width);
+void MenuSetMinHeight(MenuStruct* menu, float height);
+void MenuSetHeadline(MenuStruct* menu, const char16_t* headline);
+void MenuSetMessage(MenuStruct* menu, const char16_t* message);
+float MenuGetWidth(MenuStruct* menu);
+float MenuGetHeight(MenuStruct* menu);
+void MenuSetPosition(MenuStruct* menu, float x, float y);
+void MenuAddButton(MenuStruct* menu, const char16_t* label, void (*callback)(int));
+void MenuDraw(MenuStruct* menu, int active);
+void GameErrorMenuCreate(const char16_t* headline, const char16_t* message);
+void GameErrorMenuActivate(float timeOut);
+// Tests: the headline and message of the last GameErrorMenuCreate (copies), and the number of
+// MenuDraw calls so far.
+const char16_t* StandinErrorMenuHeadline();
+const char16_t* StandinErrorMenuMessage();
+int StandinMenuDrawCount();
+
+// --- pad / input / audio: landed -----------------------------------------------------------
+#include "GCN/audio.h"
+#include "GCN/pad.h"
+#include "shell/input.h"
+
+// --- archives and disc ------------------------------------------------------------------------
+
+// --- engine start-up --------------------------------------------------------------------------
+int RsRwInitialize();
+void SetAnisotropicAll(int level);
+void RwTextureSetAutoMipmappingStandin(int on);
+void RwEngineShutdownStandin();
+extern _BSPWorld* WorldPointer;
+
+
+// --- reactions --------------------------------------------------------------------------------
+// Tests: the grade of the last GetReaction call, then forgotten (-1 when none since).
+int StandinTakeReactionLevel();
+
+// --- match presentation -----------------------------------------------------------------------
+extern int CurrentLevel;
+extern _BSPWorld GeometryWorldStandin;
+extern unsigned char* pBigEmptyBuffer;
+void FakeBowlersAllocate();
+void LoadLetterFXTextures();
+void LoadLetterFXGeometry();
+void UnLoadLetterFXAssets();
+void SceneRenderLoading(void* camera);
+void* WorldCamera(_BSPWorld* world);
+void LoadSceneAssets();
+void UnloadSceneAssets();
+void FlybyLoop(_MYBOWLER* bowler);
+
+// --- rules and modes --------------------------------------------------------------------------
+_MYBOWLER* OpenPlayInit();
+_MYBOWLER* SkinsInit();
+_MYBOWLER* TourneyInit();
+_MYBOWLER* ChallengeInit();
+_MYBOWLER* GolfModeInit();
+_MYBOWLER* PracticeInit();
+_MYBOWLER* DemoInit();
+void OpenPlayLoop();
+void SkinsLoop();
+void TourneyLoop();
+void ChallengeLoop();
+void GolfModeLoop();
+void PracticeLoop();
+void DemoLoop();
+void DemoInitializeShadows();
+
+// --- front end and memory card ----------------------------------------------------------------
+extern _BSPWorld* IntroWorldPointer;
+extern int LastMainMenuButton;
+void MenuWorldInit();
+void MainMenuLoadTextures();
+void MainMenuLoadGeometry();
+void StageSelectLoadTextures();
+void StageSelectLoadGeometry();
+void CharacterSelectLoadTextures();
+void CharacterSelectLoadGeometry();
+void NameEntryLoadTextures();
+void NameEntryLoadGeometry();
+void NameEntrySetupGeometry();
+void TalvoInit();
+int TalvoHandle();
+void TalvoRender();
+void TalvoDestroy();
+void CompanyLogoInit();
+int CompanyLogoHandle();
+void CompanyLogoRender();
+void CompanyLogoDestroy();
+void RenderwareInit();
+int RenderwareHandle();
+void RenderwareRender();
+void RenderwareDestroy();
+void PinvaleInit();
+int PinvaleHandle();
+void PinvaleRender();
+void PinvaleDestroy();
+void MainMenuInit();
+int MainMenuRender();
+void MainMenuHandle();
+void MainMenuDestroy();
+void StageSelectInit();
+int StageSelectRender();
+void StageSelectHandle();
+void StageSelectDestroy();
+void CharacterSelectInit();
+int CharacterSelectRender();
+void CharacterSelectHandle();
+void CharacterSelectDestroy();
+void NameEntryInit();
+int NameEntryRender();
+void NameEntryHandle();
+void NameEntryDestroy();
+void CreditsInit();
+int CreditsRender();
+void CreditsHandle();
+int MemCardInit();
+extern int GCMemCardInitialized;
+void MemCardUpdate();
+void LoadScreenDisplay();
+void MemCardLoadIconData();
+void MemorycardSetKillBoxOn();
+void MemorycardSetKillBoxOff();
+// Tests: the shared kill-box flag.
+int StandinMemorycardKillBox();
+void MemoryCardCheckInit();
+int MemoryCardCheckHandle();
+void MemoryCardCheckRender();
+void MemoryCardCheckDestroy();
+void InitializeLoadScreen(int target);
+void DestroyLoadScreen();
+void LoadScreenLoadTextures();

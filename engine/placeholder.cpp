@@ -1,1 +1,0 @@
-// Placeholder so the engine library has a source until the engine lands.
