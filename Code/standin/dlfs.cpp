@@ -3,3 +3,8 @@
 #include "standin/trace.h"
 
 void GCNDiskErrorDisplayInit() { StandinTrace("GCNDiskErrorDisplayInit"); }
+int DolphinInstallFileSystem()
+{
+    StandinTrace("DolphinInstallFileSystem");
+    return 1;
+}

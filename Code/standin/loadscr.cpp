@@ -10,3 +10,4 @@ void InitializeLoadScreen(int target)
 }
 void DestroyLoadScreen() { StandinTrace("DestroyLoadScreen"); }
 void LoadScreenLoadTextures() { StandinTrace("LoadScreenLoadTextures"); }
+RwTexDictionary* pLoadTexDict = nullptr;
