@@ -655,19 +655,26 @@ RwTexture* SetTextureFilterMode(RwTexture* texture, void*)
     return texture;
 }
 
+RwInt32 PinLODForPosition(RwCamera* camera, const RwV3d* position)
+{
+    if (!camera || !position || !RwCameraGetFrame(camera))
+        return 0;
+    const RwMatrix* cam = RwFrameGetLTM(RwCameraGetFrame(camera));
+    RwV3d d;
+    RwV3dSub(&d, position, &cam->pos);
+    float depth = RwV3dDotProduct(&d, &cam->at);
+    return depth < PinLODRanges[0] ? 0 : 2;
+}
+
 RwInt32 PinLODAtomicCallback(RpAtomic* atomic)
 {
     RwCamera* camera = CameraControlGetCamera();
     if (!camera)
         camera = MainCamera();
     RwFrame* frame = atomic ? RpAtomicGetFrame(atomic) : nullptr;
-    if (!camera || !frame || !RwCameraGetFrame(camera))
+    if (!frame)
         return 0;
-    const RwMatrix* cam = RwFrameGetLTM(RwCameraGetFrame(camera));
-    RwV3d d;
-    RwV3dSub(&d, &RwFrameGetLTM(frame)->pos, &cam->pos);
-    float depth = RwV3dDotProduct(&d, &cam->at);
-    return depth < PinLODRanges[0] ? 0 : 2;
+    return PinLODForPosition(camera, &RwFrameGetLTM(frame)->pos);
 }
 
 RpMaterial* MaterialSetEnvMap(RpMaterial* material, void* map)

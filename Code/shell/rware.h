@@ -86,6 +86,9 @@ void SetAnisotropicAll(int level);
 RwTexture* DolphinTextureRead(const char* name, const char* maskName);
 RwTexture* SetTextureFilterMode(RwTexture* texture, void* data);
 RwInt32 PinLODAtomicCallback(RpAtomic* atomic);
+// The level the pin callback picks for a pin at position: 0 nearer than PinLODRanges[0] along
+// the camera's viewing direction, else 2.
+RwInt32 PinLODForPosition(RwCamera* camera, const RwV3d* position);
 // Atomic callbacks; map is the environment-map RwTexture*.
 RpAtomic* AtomicSetEnvMap(RpAtomic* atomic, void* map);
 RpAtomic* AtomicSetEnvMapFirstMaterial(RpAtomic* atomic, void* map);
