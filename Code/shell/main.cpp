@@ -10,6 +10,7 @@
 #include "shell/random.h"
 #include "shot/reaction.h"
 #include "standin/standin.h"
+#include "vi/vi.h"
 
 int GameMode = 0;
 int ApplicationQuitting = 0;
@@ -24,7 +25,10 @@ void ApplicationExit() {}
 
 void RenderWareShutdown()
 {
-    RwEngineShutdownStandin();
+    RwEngineStop();
+    RwEngineClose();
+    RwEngineTerm();
+    VIHostShutdown();
 }
 
 // --- start-up -----------------------------------------------------------------------------
@@ -43,7 +47,7 @@ void MainStartUp()
     FUCClose();
     GCNResetButtonThreadBegin();
     FakeBowlersAllocate();
-    RwTextureSetAutoMipmappingStandin(0);
+    RwTextureSetAutoMipmapping(FALSE);
     FadeSetSpeed(30);
     PadInit();
     MemCardInit();
@@ -66,7 +70,7 @@ void MainStartUp()
         MemoryCardCheckRender();
     } while (done == 0 && ApplicationQuitting == 0);
     DestroyLoadScreen();
-    WorldPointer = reinterpret_cast<_BSPWorld*>(&GeometryWorldStandin);
+    WorldPointer = &GeometryWorld;
     MemoryCardCheckDestroy();
     GameErrorMenuDeactivate(0);
 
@@ -213,7 +217,7 @@ static void RunFrontEnd()
     RunMenuScreens();
 
     CleanupSound();
-    SceneRenderLoading(WorldCamera(IntroWorldPointer));
+    SceneRenderLoading(IntroWorldPointer ? IntroWorldPointer->camera : nullptr);
     NameEntryDestroy();
     CharacterSelectDestroy();
     StageSelectDestroy();
@@ -355,7 +359,7 @@ static void PlayGame()
     FUCSetFileBuffer(pBigEmptyBuffer, kBigBufferSize);
     CleanupSound();
     if (!ApplicationQuitting)
-        SceneRenderLoading(WorldCamera(WorldPointer));
+        SceneRenderLoading(WorldPointer ? WorldPointer->camera : nullptr);
     UnloadSceneAssets();
     Font_UnloadNonResident();
     GameMode = GameMode == GM_DEMO ? GM_TITLE : GM_MAINMENU;
