@@ -74,7 +74,7 @@ static bool MeshOf(const MkRequest& req, MkMesh* mesh, std::string* error)
         for (char ch : text) {
             RwReal adv = 0;
             MkMesh letter = MkText((unsigned char)ch, height, (float)p.GetFloat("depth", 0.2), (int)p.GetInt("cells", 12), &adv);
-            letter.Translate(x, 0, 0);
+            letter.Translate(-x, 0, 0);
             mesh->Append(letter);
             x += adv;
         }

@@ -55,13 +55,25 @@ RpClump* MkFigure(const std::vector<MkBone>& bones, bool lit, bool blend) {
     RpHAnimHierarchyAttach(h);
 
     // One box per bone, rigidly weighted (the joint ring shared with the parent when blending).
+    // Lit figures take their colours from materials (one per bone colour); unlit ones from
+    // prelit vertex colours.
     MkMesh mesh;
+    std::vector<MkMaterial> mats;
+    auto slotOf = [&](RwRGBA c) -> RwInt16 {
+        if (!lit) return 0;
+        for (size_t k = 0; k < mats.size(); k++)
+            if (std::memcmp(&mats[k].colour, &c, sizeof c) == 0) return (RwInt16)k;
+        MkMaterial m;
+        m.colour = c;
+        mats.push_back(m);
+        return (RwInt16)(mats.size() - 1);
+    };
     std::vector<RwMatrixWeights> weights;
     std::vector<RwUInt32> indices;
     for (RwInt32 b = 0; b < n; b++) {
         const MkBone& bone = bones[b];
         if (bone.size.x <= 0 || bone.size.y == 0 || bone.size.z <= 0) continue;
-        MkMesh box = MkBox(bone.size.x, std::fabs(bone.size.y), bone.size.z, 0);
+        MkMesh box = MkBox(bone.size.x, std::fabs(bone.size.y), bone.size.z, slotOf(bone.colour));
         box.Paint(bone.colour);
         RwV3d at = RestPosition(bones, b);
         box.Translate(at.x, at.y + bone.size.y / 2, at.z);
@@ -78,7 +90,8 @@ RpClump* MkFigure(const std::vector<MkBone>& bones, bool lit, bool blend) {
             }
         }
     }
-    RpGeometry* g = MkMeshToGeometry(mesh, {MkMaterial{}}, true, lit);
+    if (mats.empty()) mats.push_back(MkMaterial{});
+    RpGeometry* g = MkMeshToGeometry(mesh, mats, !lit, lit);
     if (!g) {
         RpClumpDestroy(clump);
         return NULL;

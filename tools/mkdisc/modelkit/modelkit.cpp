@@ -29,15 +29,15 @@ void MkEngineReady() {
 // ---------------------------------------------------------------------------------------------
 // Meshes
 // ---------------------------------------------------------------------------------------------
-RwUInt16 MkMesh::Vertex(const RwV3d& p, const RwV3d& n, RwReal u, RwReal v, RwRGBA c) {
+RwUInt32 MkMesh::Vertex(const RwV3d& p, const RwV3d& n, RwReal u, RwReal v, RwRGBA c) {
     pos.push_back(p);
     nrm.push_back(n);
     uv.push_back(RwTexCoords{u, v});
     col.push_back(c);
-    return (RwUInt16)(pos.size() - 1);
+    return (RwUInt32)(pos.size() - 1);
 }
 
-void MkMesh::Quad(RwUInt16 a, RwUInt16 b, RwUInt16 c, RwUInt16 d, RwInt16 mat) {
+void MkMesh::Quad(RwUInt32 a, RwUInt32 b, RwUInt32 c, RwUInt32 d, RwInt16 mat) {
     Tri(a, b, c, mat);
     Tri(a, c, d, mat);
 }
@@ -49,7 +49,7 @@ void MkMesh::Append(const MkMesh& o) {
     uv.insert(uv.end(), o.uv.begin(), o.uv.end());
     col.insert(col.end(), o.col.begin(), o.col.end());
     for (const MkTri& t : o.tris)
-        tris.push_back(MkTri{{(RwUInt16)(t.v[0] + base), (RwUInt16)(t.v[1] + base), (RwUInt16)(t.v[2] + base)}, t.mat});
+        tris.push_back(MkTri{{(RwUInt32)(t.v[0] + base), (RwUInt32)(t.v[1] + base), (RwUInt32)(t.v[2] + base)}, t.mat});
 }
 
 void MkMesh::Transform(const RwMatrix& m) {
@@ -77,10 +77,10 @@ void MkMesh::Shade(RwRGBA tint, RwReal ambient, RwReal key) {
 // A flat face: corner o, edges eu and ev (u and v directions), facing eu x ev.
 static void Face(MkMesh* m, RwV3d o, RwV3d eu, RwV3d ev, RwInt16 mat) {
     RwV3d n = _rpNormalize(_rpCross(eu, ev));
-    RwUInt16 a = m->Vertex(o, n, 0, 1);
-    RwUInt16 b = m->Vertex(RwV3d{o.x + eu.x, o.y + eu.y, o.z + eu.z}, n, 1, 1);
-    RwUInt16 c = m->Vertex(RwV3d{o.x + eu.x + ev.x, o.y + eu.y + ev.y, o.z + eu.z + ev.z}, n, 1, 0);
-    RwUInt16 d = m->Vertex(RwV3d{o.x + ev.x, o.y + ev.y, o.z + ev.z}, n, 0, 0);
+    RwUInt32 a = m->Vertex(o, n, 0, 1);
+    RwUInt32 b = m->Vertex(RwV3d{o.x + eu.x, o.y + eu.y, o.z + eu.z}, n, 1, 1);
+    RwUInt32 c = m->Vertex(RwV3d{o.x + eu.x + ev.x, o.y + eu.y + ev.y, o.z + eu.z + ev.z}, n, 1, 0);
+    RwUInt32 d = m->Vertex(RwV3d{o.x + ev.x, o.y + ev.y, o.z + ev.z}, n, 0, 0);
     m->Quad(a, b, c, d, mat);
 }
 
@@ -124,8 +124,8 @@ MkMesh MkLathe(const std::vector<RwV2d>& profile, RwInt32 segments, RwInt16 mat)
     }
     for (RwInt32 s = 0; s < segments; s++)
         for (size_t i = 0; i + 1 < np; i++) {
-            RwUInt16 a = (RwUInt16)(s * np + i), b = (RwUInt16)((s + 1) * np + i);
-            m.Quad(a, (RwUInt16)(a + 1), (RwUInt16)(b + 1), b, mat);
+            RwUInt32 a = (RwUInt32)(s * np + i), b = (RwUInt32)((s + 1) * np + i);
+            m.Quad(a, (RwUInt32)(a + 1), (RwUInt32)(b + 1), b, mat);
         }
     return m;
 }
@@ -136,15 +136,15 @@ MkMesh MkCylinder(RwReal radius, RwReal height, RwInt32 segments, bool caps, RwI
         for (int end = 0; end < 2; end++) {
             RwReal y = end ? height : 0;
             RwV3d n{0, end ? 1.0f : -1.0f, 0};
-            RwUInt16 centre = m.Vertex({0, y, 0}, n, 0.5f, 0.5f);
-            RwUInt16 first = (RwUInt16)m.pos.size();
+            RwUInt32 centre = m.Vertex({0, y, 0}, n, 0.5f, 0.5f);
+            RwUInt32 first = (RwUInt32)m.pos.size();
             for (RwInt32 s = 0; s <= segments; s++) {
                 RwReal a = 2 * rwPI * s / segments;
                 m.Vertex({radius * std::cos(a), y, radius * std::sin(a)}, n, 0.5f + 0.5f * std::cos(a),
                          0.5f + 0.5f * std::sin(a));
             }
             for (RwInt32 s = 0; s < segments; s++) {
-                RwUInt16 a = (RwUInt16)(first + s), b = (RwUInt16)(first + s + 1);
+                RwUInt32 a = (RwUInt32)(first + s), b = (RwUInt32)(first + s + 1);
                 if (end)
                     m.Tri(centre, b, a, mat);
                 else
@@ -178,8 +178,8 @@ MkMesh MkPlane(RwReal sx, RwReal sz, RwInt32 nx, RwInt32 nz, RwReal uvScale, RwI
             m.Vertex({-sx / 2 + sx * i / nx, 0, -sz / 2 + sz * j / nz}, {0, 1, 0}, uvScale * i / nx, uvScale * j / nz);
     for (RwInt32 j = 0; j < nz; j++)
         for (RwInt32 i = 0; i < nx; i++) {
-            RwUInt16 a = (RwUInt16)(j * (nx + 1) + i), b = (RwUInt16)(a + 1), c = (RwUInt16)(a + nx + 1),
-                     d = (RwUInt16)(c + 1);
+            RwUInt32 a = (RwUInt32)(j * (nx + 1) + i), b = (RwUInt32)(a + 1), c = (RwUInt32)(a + nx + 1),
+                     d = (RwUInt32)(c + 1);
             m.Tri(a, c, d, mat);  // up-facing: (c - a) x (d - a) points +y
             m.Tri(a, d, b, mat);
         }
@@ -200,7 +200,7 @@ MkMesh MkStrip(const std::vector<RwV3d>& left, const std::vector<RwV3d>& right, 
         m.Vertex(right[i], nrm, 1, v);
     }
     for (size_t i = 0; i + 1 < n; i++) {
-        RwUInt16 a = (RwUInt16)(2 * i), b = (RwUInt16)(a + 1), c = (RwUInt16)(a + 2), d = (RwUInt16)(a + 3);
+        RwUInt32 a = (RwUInt32)(2 * i), b = (RwUInt32)(a + 1), c = (RwUInt32)(a + 2), d = (RwUInt32)(a + 3);
         // Wind both triangles to face the normal's side.
         RwV3d e1{m.pos[c].x - m.pos[a].x, m.pos[c].y - m.pos[a].y, m.pos[c].z - m.pos[a].z};
         RwV3d e2{m.pos[b].x - m.pos[a].x, m.pos[b].y - m.pos[a].y, m.pos[b].z - m.pos[a].z};
@@ -261,7 +261,7 @@ RpGeometry* MkMeshToGeometry(const MkMesh& mesh, const std::vector<MkMaterial>& 
     for (RpMaterial* m : mats) RpGeometryTriangleSetMaterial(g, &tris[0], m);
     for (size_t k = 0; k < mesh.tris.size(); k++) {
         const MkTri& t = mesh.tris[k];
-        RpGeometryTriangleSetVertexIndices(g, &tris[k], t.v[0], t.v[1], t.v[2]);
+        RpGeometryTriangleSetVertexIndices(g, &tris[k], (RwUInt16)t.v[0], (RwUInt16)t.v[1], (RwUInt16)t.v[2]);
         RwInt16 mi = t.mat >= 0 && t.mat < (RwInt16)mats.size() ? t.mat : 0;
         tris[k].matIndex = mi;
     }
@@ -319,13 +319,13 @@ RpWorld* MkMeshToWorld(const MkMesh& mesh, const std::vector<MkMaterial>& materi
     // Sectors: consecutive triangles until a sector would pass 65,536 vertices.
     size_t t = 0;
     while (t < mesh.tris.size()) {
-        std::map<RwUInt16, RwUInt16> remap;
+        std::map<RwUInt32, RwUInt16> remap;
         size_t end = t;
         while (end < mesh.tris.size()) {
             size_t add = 0;
-            for (RwUInt16 v : mesh.tris[end].v) add += remap.count(v) ? 0 : 1;
+            for (RwUInt32 v : mesh.tris[end].v) add += remap.count(v) ? 0 : 1;
             if (remap.size() + add > 65535) break;
-            for (RwUInt16 v : mesh.tris[end].v)
+            for (RwUInt32 v : mesh.tris[end].v)
                 if (!remap.count(v)) {
                     RwUInt16 idx = (RwUInt16)remap.size();
                     remap[v] = idx;

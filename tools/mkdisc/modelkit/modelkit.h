@@ -19,7 +19,7 @@
 void MkEngineReady();
 
 struct MkTri {
-    RwUInt16 v[3];
+    RwUInt32 v[3];  // a mesh may pass 65,536 vertices (worlds); geometry may not
     RwInt16 mat;
 };
 
@@ -31,9 +31,9 @@ struct MkMesh {
     std::vector<MkTri> tris;
 
     // Adds a vertex; returns its index.
-    RwUInt16 Vertex(const RwV3d& p, const RwV3d& n, RwReal u, RwReal v, RwRGBA c = {255, 255, 255, 255});
-    void Tri(RwUInt16 a, RwUInt16 b, RwUInt16 c, RwInt16 mat) { tris.push_back(MkTri{{a, b, c}, mat}); }
-    void Quad(RwUInt16 a, RwUInt16 b, RwUInt16 c, RwUInt16 d, RwInt16 mat);  // a b c d counter-clockwise seen from the front
+    RwUInt32 Vertex(const RwV3d& p, const RwV3d& n, RwReal u, RwReal v, RwRGBA c = {255, 255, 255, 255});
+    void Tri(RwUInt32 a, RwUInt32 b, RwUInt32 c, RwInt16 mat) { tris.push_back(MkTri{{a, b, c}, mat}); }
+    void Quad(RwUInt32 a, RwUInt32 b, RwUInt32 c, RwUInt32 d, RwInt16 mat);  // a b c d counter-clockwise seen from the front
     void Append(const MkMesh& other);
     void Transform(const RwMatrix& m);  // points and normals
     void Translate(RwReal x, RwReal y, RwReal z);
@@ -56,7 +56,8 @@ MkMesh MkPlane(RwReal sx, RwReal sz, RwInt32 nx, RwInt32 nz, RwReal uvScale = 1.
 MkMesh MkStrip(const std::vector<RwV3d>& left, const std::vector<RwV3d>& right, RwInt16 mat = 0);
 // One character as a block letter: the glyph of a DejaVu face rasterised on a grid of cells
 // height cells high, each filled cell extruded to depth (front face towards -z, baseline at
-// y = 0, advance returned). Empty when the face or glyph is missing. fontFile "" = the kit's
+// y = 0). Seen from the front (a camera looking along +z, which shows world +x on its left)
+// the letter reads normally: it runs from x = 0 towards -x; the advance (returned) is along -x. Empty when the face or glyph is missing. fontFile "" = the kit's
 // default (DejaVu Sans Bold from PINVALE_FONT_FACES).
 MkMesh MkText(char32_t ch, RwReal height, RwReal depth, RwInt32 cells = 12, RwReal* advance = nullptr,
               const std::string& fontFile = "", RwInt16 mat = 0);

@@ -49,7 +49,8 @@ MkMesh MkText(char32_t ch, RwReal height, RwReal depth, RwInt32 cells, RwReal* a
             RwReal x0 = (RwReal)(g->bitmap_left + (int)start) * cell, x1 = (RwReal)(g->bitmap_left + (int)col) * cell;
             RwReal yTop = (RwReal)(g->bitmap_top - (int)row) * cell;
             MkMesh box = MkBox(x1 - x0, cell, depth, mat);
-            box.Translate((x0 + x1) / 2, yTop - cell / 2, 0);
+            // Mirrored in x: read from the front (-z), the letter runs left to right.
+            box.Translate(-(x0 + x1) / 2, yTop - cell / 2, 0);
             m.Append(box);
             if (m.pos.size() > 60000) return m;
         }
