@@ -72,6 +72,15 @@ TEST(PhysicsRoll, InterpolationIsTheExactMidpoint)
     }
 }
 
+TEST(PhysicsRoll, InterpolatingAgainAfterThePinPhaseChangesNothing)
+{
+    SetAlley(ALLEY_INDOOR);
+    RollShot(1.0f, -3.0f, 70.0f, 0.0f, CpuBall());  // ball-only frames in the pin phase too
+    std::vector<RefFrame_t> rec(PhysOrientFrame, PhysOrientFrame + OutputFramesUsed);
+    InterpolateBallRollFrames();
+    EXPECT_EQ(std::memcmp(rec.data(), PhysOrientFrame, rec.size() * sizeof(RefFrame_t)), 0);
+}
+
 TEST(PhysicsRoll, StraightBallOnADryLaneNeverHooks)
 {
     SetAlley(ALLEY_INDOOR);
