@@ -5,6 +5,7 @@
 
 struct _BSPWorld;
 struct _MYBOWLER;
+struct RwTexture;
 
 // --- font: landed ---------------------------------------------------------------------------
 #include "shell/font.h"
@@ -111,6 +112,9 @@ void DemoInitializeShadows();
 
 // --- front end and memory card ----------------------------------------------------------------
 extern _BSPWorld* IntroWorldPointer;
+// The menu backdrop tile and its scrolling full-screen drawing (white with the given alpha).
+extern RwTexture* BackgroundTile;
+void RenderMainMenuBackgroundTiles(_BSPWorld* world, RwTexture* tile, int alpha);
 extern int LastMainMenuButton;
 void MenuWorldInit();
 void MainMenuLoadTextures();
