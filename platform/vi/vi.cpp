@@ -247,17 +247,17 @@ void VIFramePresented(VIReadPixelsFunc readPixels)
     sPresents++;
     const PCConfig& cfg = PCGetConfig();
     std::vector<u8> pixels;
+    int haveFrame = 0;  // 0 not read yet, 1 read, -1 no picture
     for (const PCScreenshot& shot : cfg.screenshots) {
         if (shot.frame != static_cast<long>(sPresents))
             continue;
-        if (pixels.empty()) {
+        if (haveFrame == 0) {
             pixels.assign(640u * 480u * 4u, 0);
-            if (!readPixels || !readPixels(pixels.data())) {
-                std::fprintf(stderr, "screenshot %s: no picture to read\n", shot.path.c_str());
-                continue;
-            }
+            haveFrame = readPixels && readPixels(pixels.data()) ? 1 : -1;
         }
-        if (!VIWritePNG(shot.path.c_str(), pixels.data(), 640, 480))
+        if (haveFrame < 0)
+            std::fprintf(stderr, "screenshot %s: no picture to read\n", shot.path.c_str());
+        else if (!VIWritePNG(shot.path.c_str(), pixels.data(), 640, 480))
             std::fprintf(stderr, "screenshot %s: cannot write\n", shot.path.c_str());
     }
     PCPumpEvents();
