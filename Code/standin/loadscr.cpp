@@ -10,4 +10,5 @@ void InitializeLoadScreen(int target)
 }
 void DestroyLoadScreen() { StandinTrace("DestroyLoadScreen"); }
 void LoadScreenLoadTextures() { StandinTrace("LoadScreenLoadTextures"); }
+void LoadScreenDisplay() {}
 RwTexDictionary* pLoadTexDict = nullptr;

@@ -8,6 +8,8 @@ int MemCardInit()
     return 1;
 }
 void MemCardLoadIconData() { StandinTrace("MemCardLoadIconData"); }
+int GCMemCardInitialized = 0;
+void MemCardUpdate() {}
 
 static int sKillBox = 0;
 void MemorycardSetKillBoxOn() { sKillBox = 1; }

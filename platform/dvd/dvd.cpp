@@ -363,6 +363,41 @@ s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block)
     return block->state;
 }
 
+s32 DVDCancel(DVDCommandBlock* block)
+{
+    std::vector<Request> cancelled;
+    {
+        std::lock_guard<std::mutex> g(sLock);
+        for (auto it = sHeld.begin(); it != sHeld.end();) {
+            if (&it->file->cb == block) {
+                cancelled.push_back(*it);
+                it = sHeld.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    {
+        std::unique_lock<std::mutex> g(sWorker.m);
+        for (auto it = sWorker.queue.begin(); it != sWorker.queue.end();) {
+            if (&it->file->cb == block) {
+                cancelled.push_back(*it);
+                it = sWorker.queue.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        // A transfer under way finishes first.
+        sWorker.idle.wait(g, [] { return !sWorker.busy && sWorker.queue.empty(); });
+    }
+    for (const Request& r : cancelled) {
+        r.file->cb.state = DVD_STATE_CANCELED;
+        if (r.callback)
+            r.callback(DVD_RESULT_CANCELED, r.file);
+    }
+    return cancelled.empty() ? 0 : 1;
+}
+
 DVDDiskID* DVDGetCurrentDiskID() { return &sDiskID; }
 
 void DVDSetAutoFatalMessaging(BOOL enable) { sAutoFatal = enable; }

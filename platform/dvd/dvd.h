@@ -83,6 +83,10 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset,
 s32 DVDReadPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, s32 prio);
 #define DVDRead(fileInfo, addr, length, offset) DVDReadPrio((fileInfo), (addr), (length), (offset), 2)
 
+// Cancels a read that has not completed: a held or queued read completes at once with
+// DVD_RESULT_CANCELED; a transfer under way is waited for. 0 when nothing was pending.
+s32 DVDCancel(DVDCommandBlock* block);
+
 // The drive's state; polling it is what lets held-back reads go on (see the test controls).
 s32 DVDGetDriveStatus();
 s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block);

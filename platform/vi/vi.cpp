@@ -254,6 +254,9 @@ void VIFramePresented(VIReadPixelsFunc readPixels)
         if (haveFrame == 0) {
             pixels.assign(640u * 480u * 4u, 0);
             haveFrame = readPixels && readPixels(pixels.data()) ? 1 : -1;
+            // The screen shows no alpha: a screenshot is opaque.
+            for (size_t i = 3; i < pixels.size(); i += 4)
+                pixels[i] = 255;
         }
         if (haveFrame < 0)
             std::fprintf(stderr, "screenshot %s: no picture to read\n", shot.path.c_str());
