@@ -8,11 +8,11 @@ set(PINVALE_FONT_ATLAS_DIR "${CMAKE_BINARY_DIR}/fonts")
 set(PINVALE_FONT_METRICS "${CMAKE_BINARY_DIR}/generated/fontmetrics.cpp")
 set(PINVALE_FONT_ATLASES "")
 foreach(name GCFONT ARIALBD4 ARIALNARROW AMGRAF CLOI DIGITAL FRESCPT JAPANFNT LUCIDA PAPYRUS SIGGY WESTFNT)
-  list(APPEND PINVALE_FONT_ATLASES "${PINVALE_FONT_ATLAS_DIR}/${name}.PNG")
+  list(APPEND PINVALE_FONT_ATLASES "${PINVALE_FONT_ATLAS_DIR}/${name}.DDS")
 endforeach()
 
 add_executable(fontbake ${CMAKE_SOURCE_DIR}/tools/mkdisc/fonts/fontbake.cpp)
-target_link_libraries(fontbake PRIVATE PkgConfig::FREETYPE PNG::PNG)
+target_link_libraries(fontbake PRIVATE PkgConfig::FREETYPE)
 
 add_custom_command(
   OUTPUT ${PINVALE_FONT_METRICS} ${PINVALE_FONT_ATLASES}

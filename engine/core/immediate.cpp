@@ -203,9 +203,23 @@ static RwInt32 MinVertices(RwPrimitiveType t)
     }
 }
 
-static void Trace2D(RwPrimitiveType t, const RwIm2DVertex* v, RwInt32 n, RwInt32 ni)
+static RwRGBA Unpack(RwUInt32 c)
+{
+    return {static_cast<RwUInt8>(c >> 16), static_cast<RwUInt8>(c >> 8), static_cast<RwUInt8>(c),
+            static_cast<RwUInt8>(c >> 24)};
+}
+
+static void Trace2D(RwPrimitiveType t, const RwIm2DVertex* v, RwInt32 n, const RwImVertexIndex* idx, RwInt32 ni)
 {
     RwTraceRecord rec = {};
+    RwInt32 count = idx ? ni : n;
+    for (RwInt32 i = 0; i < count && i < rwTRACEMAXVERTICES; i++) {
+        const RwIm2DVertex& x = v[idx ? idx[i] : i];
+        rec.pos[i] = {x.x, x.y, x.z};
+        rec.uv[i] = {x.u, x.v};
+        rec.rgba[i] = Unpack(x.emissiveColor);
+        rec.numLogged = i + 1;
+    }
     rec.kind = rwTRACEIM2D;
     rec.primType = t;
     rec.numVertices = n;
@@ -222,7 +236,7 @@ RwBool RwIm2DRenderPrimitive(RwPrimitiveType t, RwIm2DVertex* v, RwInt32 n)
     RwInt32 min = MinVertices(t);
     if (!v || min < 0 || n < min || !_rwCurrentCamera())
         return FALSE;
-    Trace2D(t, v, n, 0);
+    Trace2D(t, v, n, nullptr, 0);
     _rwBackend()->draw2D(t, v, n, nullptr, 0);
     return TRUE;
 }
@@ -235,7 +249,7 @@ RwBool RwIm2DRenderIndexedPrimitive(RwPrimitiveType t, RwIm2DVertex* v, RwInt32 
     for (RwInt32 i = 0; i < ni; i++)
         if (idx[i] >= n)
             return FALSE;
-    Trace2D(t, v, n, ni);
+    Trace2D(t, v, n, idx, ni);
     _rwBackend()->draw2D(t, v, n, idx, ni);
     return TRUE;
 }
@@ -286,9 +300,17 @@ RwBool RwIm3DEnd()
     return had;
 }
 
-static void Trace3D(RwPrimitiveType t, RwInt32 ni)
+static void Trace3D(RwPrimitiveType t, const RwImVertexIndex* idx, RwInt32 ni)
 {
     RwTraceRecord rec = {};
+    RwInt32 count = idx ? ni : static_cast<RwInt32>(sNumVerts);
+    for (RwInt32 i = 0; i < count && i < rwTRACEMAXVERTICES; i++) {
+        const RwIm3DVertex& x = sVerts[idx ? idx[i] : i];
+        rec.pos[i] = x.objVertex;
+        rec.uv[i] = {x.u, x.v};
+        rec.rgba[i] = Unpack(x.color);
+        rec.numLogged = i + 1;
+    }
     rec.kind = rwTRACEIM3D;
     rec.primType = t;
     rec.numVertices = static_cast<RwInt32>(sNumVerts);
@@ -309,7 +331,7 @@ RwBool RwIm3DRenderPrimitive(RwPrimitiveType t)
     RwInt32 min = MinVertices(t);
     if (!sVerts || min < 0 || static_cast<RwInt32>(sNumVerts) < min || !_rwCurrentCamera())
         return FALSE;
-    Trace3D(t, 0);
+    Trace3D(t, nullptr, 0);
     _rwBackend()->draw3D(t, sVerts, static_cast<RwInt32>(sNumVerts), nullptr, 0, sHaveLtm ? &sLtm : nullptr, sFlags);
     return TRUE;
 }
@@ -322,7 +344,7 @@ RwBool RwIm3DRenderIndexedPrimitive(RwPrimitiveType t, RwImVertexIndex* idx, RwI
     for (RwInt32 i = 0; i < ni; i++)
         if (idx[i] >= sNumVerts)
             return FALSE;
-    Trace3D(t, ni);
+    Trace3D(t, idx, ni);
     _rwBackend()->draw3D(t, sVerts, static_cast<RwInt32>(sNumVerts), idx, ni, sHaveLtm ? &sLtm : nullptr, sFlags);
     return TRUE;
 }

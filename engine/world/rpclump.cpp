@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-rwPluginRegistry _rpAtomicRegistry = {sizeof(RpAtomic), sizeof(RpAtomic), {}};
-rwPluginRegistry _rpClumpRegistry = {sizeof(RpClump), sizeof(RpClump), {}};
+rwPluginRegistry _rpAtomicRegistry = {sizeof(RpAtomic), 0, {}};
+rwPluginRegistry _rpClumpRegistry = {sizeof(RpClump), 0, {}};
 
 static const RwInt32 kMaxFrames = 4096;
 static const RwInt32 kMaxAtomics = 4096;

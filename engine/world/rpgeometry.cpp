@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-rwPluginRegistry _rpMaterialRegistry = {sizeof(RpMaterial), sizeof(RpMaterial), {}};
-rwPluginRegistry _rpGeometryRegistry = {sizeof(RpGeometry), sizeof(RpGeometry), {}};
+rwPluginRegistry _rpMaterialRegistry = {sizeof(RpMaterial), 0, {}};
+rwPluginRegistry _rpGeometryRegistry = {sizeof(RpGeometry), 0, {}};
 
 static const RwInt32 kMaxVertices = 65536;
 static const RwInt32 kMaxTriangles = 1 << 22;

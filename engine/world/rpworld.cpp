@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-rwPluginRegistry _rpWorldRegistry = {sizeof(RpWorld), sizeof(RpWorld), {}};
-rwPluginRegistry _rpLightRegistry = {sizeof(RpLight), sizeof(RpLight), {}};
+rwPluginRegistry _rpWorldRegistry = {sizeof(RpWorld), 0, {}};
+rwPluginRegistry _rpLightRegistry = {sizeof(RpLight), 0, {}};
 
 static const RwInt32 kMaxSectors = 4096;
 

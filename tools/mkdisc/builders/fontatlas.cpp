@@ -1,5 +1,5 @@
-// Font atlases: the PNG images fontbake made at build time together with the metrics tables
-// compiled into the game (manifest: `ART/COMMON/ARIALBD4.PNG fontatlas font=ARIALBD4`).
+// Font atlases: the DDS images fontbake made at build time together with the metrics tables
+// compiled into the game (manifest: `ART/COMMON/ARIALBD4.DDS fontatlas font=ARIALBD4`).
 #include "mkdisc.h"
 
 #include <cstdio>
@@ -15,7 +15,7 @@ static bool BuildFontAtlas(const MkRequest& req, std::vector<u8>* out, std::stri
         *error = "fontatlas needs font=NAME";
         return false;
     }
-    const std::string path = std::string(PINVALE_FONT_ATLAS_DIR) + "/" + font + ".PNG";
+    const std::string path = std::string(PINVALE_FONT_ATLAS_DIR) + "/" + font + ".DDS";
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         *error = "no font atlas " + path;
