@@ -70,7 +70,7 @@ void MainStartUp()
         MemoryCardCheckRender();
     } while (done == 0 && ApplicationQuitting == 0);
     DestroyLoadScreen();
-    WorldPointer = reinterpret_cast<_BSPWorld*>(&GeometryWorldStandin);
+    WorldPointer = &GeometryWorld;
     MemoryCardCheckDestroy();
     GameErrorMenuDeactivate(0);
 
@@ -217,7 +217,7 @@ static void RunFrontEnd()
     RunMenuScreens();
 
     CleanupSound();
-    SceneRenderLoading(WorldCamera(IntroWorldPointer));
+    SceneRenderLoading(IntroWorldPointer ? IntroWorldPointer->camera : nullptr);
     NameEntryDestroy();
     CharacterSelectDestroy();
     StageSelectDestroy();
@@ -359,7 +359,7 @@ static void PlayGame()
     FUCSetFileBuffer(pBigEmptyBuffer, kBigBufferSize);
     CleanupSound();
     if (!ApplicationQuitting)
-        SceneRenderLoading(WorldCamera(WorldPointer));
+        SceneRenderLoading(WorldPointer ? WorldPointer->camera : nullptr);
     UnloadSceneAssets();
     Font_UnloadNonResident();
     GameMode = GameMode == GM_DEMO ? GM_TITLE : GM_MAINMENU;

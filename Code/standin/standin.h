@@ -80,17 +80,20 @@ int StandinTakeReactionLevel();
 
 // --- match presentation -----------------------------------------------------------------------
 extern int CurrentLevel;
-extern _BSPWorld GeometryWorldStandin;
+extern _BSPWorld GeometryWorld;
 extern unsigned char* pBigEmptyBuffer;
 void FakeBowlersAllocate();
 void LoadLetterFXTextures();
 void LoadLetterFXGeometry();
 void UnLoadLetterFXAssets();
-void SceneRenderLoading(void* camera);
-void* WorldCamera(_BSPWorld* world);
+void SceneRenderLoading(RwCamera* camera);
 void LoadSceneAssets();
 void UnloadSceneAssets();
 void FlybyLoop(_MYBOWLER* bowler);
+
+// A stand-in world bundle with a main camera (created on first use).
+void StandinMakeWorld(_BSPWorld* bundle);
+void StandinFreeWorld(_BSPWorld* bundle);
 
 // --- rules and modes --------------------------------------------------------------------------
 _MYBOWLER* OpenPlayInit();

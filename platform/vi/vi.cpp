@@ -230,6 +230,9 @@ void VIFramePresented(VIReadPixelsFunc readPixels)
                 std::fprintf(stderr, "screenshot %s: no picture to read\n", shot.path.c_str());
                 continue;
             }
+            // The screen shows no alpha: a screenshot is opaque.
+            for (size_t i = 3; i < pixels.size(); i += 4)
+                pixels[i] = 255;
         }
         if (!VIWritePNG(shot.path.c_str(), pixels.data(), 640, 480))
             std::fprintf(stderr, "screenshot %s: cannot write\n", shot.path.c_str());
