@@ -5,6 +5,7 @@
 #include "ax/ax.h"
 #include "os/os.h"
 #include "shell/input.h"
+#include "shell/menu.h"
 #include "rwcore.h"
 #include "pc/pcconfig.h"
 #include "shell/debug.h"
@@ -50,7 +51,7 @@ void RenderEnd(_BSPWorld* world, int show)
         FadeRenderFadePlane(world);
         PlatformRenderEnd();
         if (GameErrorDisplay) {
-            GameErrorMenuDraw();
+            MenuDraw(&GameErrorMenu, 0);
             Font_RenderBuffer(1);
             if (GameErrorTimeOut > 0.0f) {
                 GameErrorTimeOut -= deltaTime;
@@ -68,7 +69,7 @@ void RenderEnd(_BSPWorld* world, int show)
         if (InputBlocked > 0)
             InputBlocked--;
         if (GameErrorDisplay) {
-            GameErrorMenuProcessInput();
+            MenuProcess(&GameErrorMenu, 15);
             InputCheck(15, IM_ANYINPUT, 1);
         }
     }

@@ -7,6 +7,8 @@
 
 _BSPWorld* IntroWorldPointer = nullptr;
 int LastMainMenuButton = 1;
+RwTexture* BoxLineTexture = nullptr;
+RwTexture* BoxCornerTexture = nullptr;
 static int sFrames;
 
 void MenuWorldInit() { StandinTrace("MenuWorldInit"); }

@@ -1,10 +1,12 @@
 // Stand-in for scene loading.
 #include "gcn_world_standin.h"
+#include "standin/standin.h"
 #include "standin/trace.h"
 
 #include "GCN/gcn.h"
 
 int CurrentLevel = 0;
+RwTexture* PauseCard = nullptr;
 _BSPWorld GeometryWorldStandin;
 
 void SceneRenderLoading(void*)
