@@ -76,6 +76,8 @@ extern RwTexture* BoxLineTexture;
 extern RwTexture* BoxCornerTexture;
 // 0 when no auto-save dialog runs.
 int AutoSaveGetStatus();
+// Tests: the status AutoSaveGetStatus answers.
+void StandinSetAutoSaveStatus(int status);
 extern int LastMainMenuButton;
 void MenuWorldInit();
 void MainMenuLoadTextures();
