@@ -47,6 +47,11 @@ typedef std::lock_guard<std::recursive_mutex> Guard;
 void FUCRegisterMemoryImage(const void* image, unsigned int length)
 {
     Guard g(sLock);
+    if (length == 0) {  // forget the image: its slot is free again
+        for (MemoryImage& m : sImages)
+            if (m.image == image) m = MemoryImage{};
+        return;
+    }
     for (MemoryImage& m : sImages) {
         if (m.image == image || m.image == nullptr) {
             m.image = image;

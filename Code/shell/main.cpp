@@ -11,6 +11,7 @@
 #include "shell/random.h"
 #include "shot/reaction.h"
 #include "standin/standin.h"
+#include "vi/vi.h"
 
 int GameMode = 0;
 int ApplicationQuitting = 0;
@@ -25,7 +26,10 @@ void ApplicationExit() {}
 
 void RenderWareShutdown()
 {
-    RwEngineShutdownStandin();
+    RwEngineStop();
+    RwEngineClose();
+    RwEngineTerm();
+    VIHostShutdown();
 }
 
 // --- start-up -----------------------------------------------------------------------------
@@ -44,7 +48,7 @@ void MainStartUp()
     FUCClose();
     GCNResetButtonThreadBegin();
     FakeBowlersAllocate();
-    RwTextureSetAutoMipmappingStandin(0);
+    RwTextureSetAutoMipmapping(FALSE);
     FadeSetSpeed(30);
     PadInit();
     MemCardInit();
@@ -67,7 +71,7 @@ void MainStartUp()
         MemoryCardCheckRender();
     } while (done == 0 && ApplicationQuitting == 0);
     DestroyLoadScreen();
-    WorldPointer = reinterpret_cast<_BSPWorld*>(&GeometryWorldStandin);
+    WorldPointer = &GeometryWorld;
     MemoryCardCheckDestroy();
     GameErrorMenuDeactivate(0);
 
@@ -214,7 +218,7 @@ static void RunFrontEnd()
     RunMenuScreens();
 
     CleanupSound();
-    SceneRenderLoading(WorldCamera(IntroWorldPointer));
+    SceneRenderLoading(IntroWorldPointer ? IntroWorldPointer->camera : nullptr);
     NameEntryDestroy();
     CharacterSelectDestroy();
     StageSelectDestroy();
@@ -356,7 +360,7 @@ static void PlayGame()
     FUCSetFileBuffer(pBigEmptyBuffer, kBigBufferSize);
     CleanupSound();
     if (!ApplicationQuitting)
-        SceneRenderLoading(WorldCamera(WorldPointer));
+        SceneRenderLoading(WorldPointer ? WorldPointer->camera : nullptr);
     UnloadSceneAssets();
     Font_UnloadNonResident();
     GameMode = GameMode == GM_DEMO ? GM_TITLE : GM_MAINMENU;

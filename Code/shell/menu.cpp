@@ -12,7 +12,7 @@
 #include "shell/pausemenu.h"
 #include "shell/random.h"
 #include "shell/textstring.h"
-#include "standin/helpbar.h"
+#include "shell/helpbar.h"
 #include "standin/standin.h"
 
 enum { SFX_MENU_MOVE = 0, SFX_MENU_ACCEPT = 1, SFX_MENU_CANCEL = 2 };

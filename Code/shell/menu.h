@@ -8,7 +8,7 @@
 // pointers it is given, so the texts must live as long as the menu shows them.
 #pragma once
 #include "GCN/pad.h"
-#include "standin/render2d.h"
+#include "shell/ortho.h"
 
 struct RwTexture;
 struct MenuStruct;

@@ -2,6 +2,7 @@
 #include "shell/pausemenu.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "GCN/audio.h"
 #include "bowler/bowler.h"

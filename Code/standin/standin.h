@@ -24,13 +24,16 @@ struct RwTexture;
 
 // --- archives and disc ------------------------------------------------------------------------
 
-// --- engine start-up --------------------------------------------------------------------------
-int RsRwInitialize();
-void SetAnisotropicAll(int level);
-void RwTextureSetAutoMipmappingStandin(int on);
-void RwEngineShutdownStandin();
-extern _BSPWorld* WorldPointer;
+// --- engine start-up: in shell/rware.h ---------------------------------------------------------
+#include "shell/rware.h"
 
+// --- neighbours the engine start-up module calls --------------------------------------------------
+int DolphinInstallFileSystem();          // disc file system
+RwCamera* CameraControlGetCamera();      // match cameras: the override camera (none)
+extern RwTexDictionary* pBowlerTexDict;  // bowler models' dictionary
+extern RwTexDictionary* pLoadTexDict;    // load screen's dictionary
+void HandleMeter(_MYBOWLER* bowler);     // the two-click meter
+int UpdateBowlerAnimation(_MYBOWLER* bowler, float dt);
 
 // --- reactions --------------------------------------------------------------------------------
 // Tests: the grade of the last GetReaction call, then forgotten (-1 when none since).
@@ -40,17 +43,20 @@ int StandinTakeReactionLevel();
 extern int CurrentLevel;
 // The stage's pause card.
 extern RwTexture* PauseCard;
-extern _BSPWorld GeometryWorldStandin;
+extern _BSPWorld GeometryWorld;
 extern unsigned char* pBigEmptyBuffer;
 void FakeBowlersAllocate();
 void LoadLetterFXTextures();
 void LoadLetterFXGeometry();
 void UnLoadLetterFXAssets();
-void SceneRenderLoading(void* camera);
-void* WorldCamera(_BSPWorld* world);
+void SceneRenderLoading(RwCamera* camera);
 void LoadSceneAssets();
 void UnloadSceneAssets();
 void FlybyLoop(_MYBOWLER* bowler);
+
+// A stand-in world bundle with a main camera (created on first use).
+void StandinMakeWorld(_BSPWorld* bundle);
+void StandinFreeWorld(_BSPWorld* bundle);
 
 // --- rules and modes --------------------------------------------------------------------------
 _MYBOWLER* OpenPlayInit();

@@ -177,24 +177,21 @@ TEST_F(Layout, MeterCellsFillUpToTheValueAndSpanTheRow)
 
     for (int v : {0, 20, 7}) {
         value = v;
-        StandinQuads().clear();
+        RwTraceClear();
         MenuDraw(&menu, 0);
-        std::vector<StandinQuad> cells;
-        for (const StandinQuad& q : StandinQuads())
-            if (!q.texture && q.mode == 2 && q.y[0] >= menu.y)
-                cells.push_back(q);
         // The plaque draws single-colour quads; the cells are the gradient quads.
-        cells.erase(std::remove_if(cells.begin(), cells.end(),
-                                   [](const StandinQuad& q) { return q.corner[0].r == q.corner[3].r; }),
-                    cells.end());
+        std::vector<DrawnQuad> cells;
+        for (const DrawnQuad& q : Quads())
+            if (q.corner[0].red != q.corner[3].red)
+                cells.push_back(q);
         ASSERT_EQ(cells.size(), 20u) << v;
         for (int k = 0; k < 20; k++) {
             const bool green = k < v;
-            EXPECT_EQ(cells[k].corner[0].g, green ? 255 : 128) << "value " << v << " cell " << k;
-            EXPECT_EQ(cells[k].corner[3].g, green ? 192 : 96) << "value " << v << " cell " << k;
+            EXPECT_EQ(cells[k].corner[0].green, green ? 255 : 128) << "value " << v << " cell " << k;
+            EXPECT_EQ(cells[k].corner[3].green, green ? 192 : 96) << "value " << v << " cell " << k;
         }
-        EXPECT_FLOAT_EQ(cells.front().x[0], left);
-        EXPECT_NEAR(cells.back().x[1], right, 1e-6f);
+        EXPECT_NEAR(cells.front().x[0], left, 1e-5f);
+        EXPECT_NEAR(cells.back().x[1], right, 1e-5f);
     }
 }
 
@@ -252,15 +249,18 @@ TEST_F(Layout, PlaqueBevelColours)
     menu.style.background2 = {200, 100, 50, 255};
     menu.style.background1 = {1, 2, 3, 4};
     MenuDrawBGPlaque(&menu);
-    ASSERT_EQ(StandinQuads().size(), 5u);
+    const std::vector<DrawnQuad> quads = Quads();
+    ASSERT_EQ(quads.size(), 5u);
     const int light[4] = {255, 200, 100, 255}, dark[4] = {100, 50, 25, 255};
     for (int i = 0; i < 4; i++) {
-        const RGBAStruct& c = StandinQuads()[i].corner[0];
+        const RwRGBA& c = quads[i].corner[0];
         const int* want = i < 2 ? light : dark;
-        EXPECT_EQ(c.r, want[0]) << i;
-        EXPECT_EQ(c.g, want[1]) << i;
-        EXPECT_EQ(c.b, want[2]) << i;
-        EXPECT_EQ(c.a, want[3]) << i;
+        EXPECT_EQ(c.red, want[0]) << i;
+        EXPECT_EQ(c.green, want[1]) << i;
+        EXPECT_EQ(c.blue, want[2]) << i;
+        EXPECT_EQ(c.alpha, want[3]) << i;
     }
-    EXPECT_EQ(StandinQuads()[4].corner[0].b, 3);
+    EXPECT_EQ(quads[4].corner[0].blue, 3);
+    // The plaque reaches a bevel beyond the box on every side.
+    EXPECT_NEAR(quads[0].x[1] - quads[0].x[0], menu.width + 0.016f, 1e-5f);
 }

@@ -8,6 +8,7 @@
 #include "ax/ax.h"
 #include "ax/sp.h"
 #include "ax/spbank.h"
+#include "engine/enginefixture.h"
 #include "os/os.h"
 #include "pad/pad.h"
 #include "pad/padscript.h"
@@ -17,8 +18,9 @@
 #include "shell/main.h"
 #include "shell/menu.h"
 #include "shell/pausemenu.h"
-#include "standin/helpbar.h"
-#include "standin/render2d.h"
+#include "shell/rware.h"
+#include "shell/helpbar.h"
+#include "shell/ortho.h"
 #include "standin/standin.h"
 #include "vi/vi.h"
 
@@ -37,12 +39,45 @@ namespace fs = std::filesystem;
 
 inline std::u16string Str(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
 
+// A 2-D quad as drawn, corners in normalised units: top-left, top-right, bottom-left, bottom-right.
+struct DrawnQuad {
+    float x[4], y[4];
+    RwRGBA corner[4];
+    const RwRaster* raster;
+};
+
+// The quads of the recording log (two triangles TL-BL-BR, TL-BR-TR each).
+inline std::vector<DrawnQuad> Quads()
+{
+    std::vector<DrawnQuad> quads;
+    for (const RwTraceRecord& r : TraceOf(rwTRACEIM2D)) {
+        if (r.primType != rwPRIMTYPETRILIST || r.numLogged != 6)
+            continue;
+        const int idx[4] = {0, 5, 1, 2};
+        DrawnQuad q{};
+        for (int i = 0; i < 4; i++) {
+            q.x[i] = r.pos[idx[i]].x / 640.0f;
+            q.y[i] = r.pos[idx[i]].y / 480.0f;
+            q.corner[i] = r.rgba[idx[i]];
+        }
+        q.raster = r.raster;
+        quads.push_back(q);
+    }
+    return quads;
+}
+
 class MenuTest : public ::testing::Test {
 protected:
     fs::path disc;
 
+    RwCamera* camera = nullptr;
+
     void SetUp() override
     {
+        StartEngine(rwBACKENDTRACE);
+        RsGlobal = {640, 480};
+        camera = TestCamera(640, 480);
+        ASSERT_TRUE(RwCameraBeginUpdate(camera));
         disc = fs::temp_directory_path() / ("pinvale_menus_" + std::to_string(::getpid()));
         fs::remove_all(disc);
         WriteFrontEndBank();
@@ -65,7 +100,7 @@ protected:
         ScreenFunctionCallback = nullptr;
         MenuButtonHelpSelected = 0;
         HelpClearMessages();
-        StandinQuads().clear();
+        RwTraceClear();
         Hold("");
         InputBlocked = 0;
     }
@@ -75,6 +110,9 @@ protected:
         PADShutdown();
         CleanupSound();
         fs::remove_all(disc);
+        RwCameraEndUpdate(camera);
+        DestroyTestCamera(camera);
+        StopEngine();
     }
 
     // Four short entries: 0 move, 1 accept, 2 cancel, 3 carousel.

@@ -134,10 +134,10 @@ TEST_F(Pause, NoPauseDuringAFadeOutADialogTheDemoOrAFrontEndScreen)
     ASSERT_EQ(PauseMenuIsPaused(), 1);
     PressAndRun("1 -");
     StandinSetAutoSaveStatus(1);
-    StandinQuads().clear();
+    RwTraceClear();
     PressAndRun("1 Start");
     EXPECT_EQ(PauseMenuIsPaused(), 1);
-    EXPECT_FALSE(StandinQuads().empty());
+    EXPECT_FALSE(Quads().empty());
     StandinSetAutoSaveStatus(0);
     // Without a bowler nobody can pause.
     PauseMenuEnd(0);
@@ -151,12 +151,12 @@ TEST_F(Pause, APageRunsInsteadOfTheMenusUntilItsCallback)
 {
     PressAndRun("1 Start");
     PauseMenuSetScreen(CountingPage);
-    StandinQuads().clear();
+    RwTraceClear();
     Unblock();
     PressAndRun("1 Start");
     EXPECT_EQ(gPageFrames, 1);
     EXPECT_EQ(PauseMenuIsPaused(), 1);
-    EXPECT_TRUE(StandinQuads().empty());
+    EXPECT_TRUE(Quads().empty());
     TakeSounds();
 
     EXPECT_EQ(PauseScreenCancel(0), 1);

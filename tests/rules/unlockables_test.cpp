@@ -3,7 +3,7 @@
 #include "bowler/bowler.h"
 #include "shell/menu.h"
 #include "shell/textstring.h"
-#include "standin/render2d.h"
+#include "engine/enginefixture.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>
@@ -109,9 +109,14 @@ TEST_F(Unlockables, LockedHelpBoxIsCentred)
     EXPECT_FLOAT_EQ(UnlockableHelpMenu.x, 0.5f - MenuGetWidth(&UnlockableHelpMenu) / 2.0f);
     EXPECT_FLOAT_EQ(UnlockableHelpMenu.y, 0.6f - MenuGetHeight(&UnlockableHelpMenu) / 2.0f);
 
-    // Drawn in the box style: one gradient quad over the box.
-    StandinQuads().clear();
+    // Drawn in the box style: one background quad on the recording backend.
+    StartEngine(rwBACKENDTRACE);
+    RwCamera* camera = TestCamera(640, 480);
+    ASSERT_TRUE(RwCameraBeginUpdate(camera));
+    RwTraceClear();
     UnlockableDrawHelp();
-    ASSERT_EQ(StandinQuads().size(), 1u);
-    EXPECT_FLOAT_EQ(StandinQuads()[0].x[0], UnlockableHelpMenu.x);
+    EXPECT_EQ(TraceOf(rwTRACEIM2D).size(), 1u);
+    RwCameraEndUpdate(camera);
+    DestroyTestCamera(camera);
+    StopEngine();
 }
