@@ -45,3 +45,6 @@ int MainMenuRender()
 }
 void MainMenuHandle() { sFrames++; }
 void MainMenuDestroy() { StandinTrace("MainMenuDestroy"); }
+
+RwTexture* BackgroundTile = nullptr;
+void RenderMainMenuBackgroundTiles(_BSPWorld*, RwTexture*, int) { StandinTrace("RenderMainMenuBackgroundTiles"); }

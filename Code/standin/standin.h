@@ -84,6 +84,9 @@ extern RwTexture* BoxCornerTexture;
 int AutoSaveGetStatus();
 // Tests: the status AutoSaveGetStatus answers.
 void StandinSetAutoSaveStatus(int status);
+// The menu backdrop tile and its scrolling full-screen drawing (white with the given alpha).
+extern RwTexture* BackgroundTile;
+void RenderMainMenuBackgroundTiles(_BSPWorld* world, RwTexture* tile, int alpha);
 extern int LastMainMenuButton;
 void MenuWorldInit();
 void MainMenuLoadTextures();
