@@ -1,5 +1,9 @@
 #include "shell/main.h"
 
+#include "vi/vi.h"
+
+#include <cstdio>
+
 #include "GCN/dlfs.h"
 #include "GCN/gcn.h"
 #include "bowler/bowler.h"
@@ -7,6 +11,7 @@
 #include "rules/unlockables.h"
 #include "shell/debug.h"
 #include "shell/fucerr.h"
+#include "shell/pausemenu.h"
 #include "shell/random.h"
 #include "shot/reaction.h"
 #include "standin/standin.h"
@@ -33,14 +38,18 @@ void RenderWareShutdown()
 
 // --- start-up -----------------------------------------------------------------------------
 
-void MainStartUp()
+int MainStartUp()
 {
     Font_SetLanguage(0);
     InitRandom(0x12345678);
     DPRINTF("PhysPinsMask size = %dBytes\n", 4800);
     DPRINTF("PhysDataIndex size = %dBytes\n", 4800);
     DPRINTF("PhysOrientFrame size = %dBytes\n", 172800);
-    RsRwInitialize();
+    if (!RsRwInitialize()) {
+        const char* why = VIHostVideoFailed() ? VIHostVideoError() : "the engine did not start";
+        std::fprintf(stderr, "pinvale: cannot start: %s\n", why && *why ? why : "unknown reason");
+        return 0;
+    }
     GCNDiskErrorDisplayInit();
     FUCOpen(reinterpret_cast<char*>(arialbd4_fuc), 0, 1);
     Font_Load(1);
@@ -83,6 +92,7 @@ void MainStartUp()
     BowlerLoadModelFiles();
     for (_MYBOWLER& b : Bowlers)
         b.inUse = 0;
+    return 1;
 }
 
 // --- the front end ------------------------------------------------------------------------
@@ -351,7 +361,7 @@ static void PlayGame()
             DestroyLoadScreen();
             FUCSetFileBuffer(nullptr, 0);
         }
-        StandinSetInGameFonts(CurrentLevel);
+        PauseMenuSetInGameStyle(CurrentLevel);
         RepeatGame = 0;
         GameModeLoop(first);
     } while (RepeatGame && !ApplicationQuitting);
@@ -389,7 +399,8 @@ void MainShutDown()
 
 int GameMain()
 {
-    MainStartUp();
+    if (!MainStartUp())
+        return 1;
     do {
         MainRunPass();
     } while (ApplicationQuitting != 1);

@@ -10,6 +10,8 @@
 static _BSPWorld IntroWorld;
 _BSPWorld* IntroWorldPointer = nullptr;
 int LastMainMenuButton = 1;
+RwTexture* BoxLineTexture = nullptr;
+RwTexture* BoxCornerTexture = nullptr;
 static int sFrames;
 
 void MenuWorldInit()
@@ -43,3 +45,6 @@ int MainMenuRender()
 }
 void MainMenuHandle() { sFrames++; }
 void MainMenuDestroy() { StandinTrace("MainMenuDestroy"); }
+
+RwTexture* BackgroundTile = nullptr;
+void RenderMainMenuBackgroundTiles(_BSPWorld*, RwTexture*, int) { StandinTrace("RenderMainMenuBackgroundTiles"); }

@@ -86,6 +86,9 @@ protected:
     {
         if (pFUCTOC)
             FUCClose();
+        for (u8* image : registered_)
+            FUCRegisterMemoryImage(image, 0);
+        registered_.clear();
         FUCSetFileBuffer(nullptr, 0);
         FUCSetErrorCallback(nullptr);
         FUCSetLoadDisplay(nullptr);
@@ -103,8 +106,12 @@ protected:
     bool OpenImage(std::vector<u8>* image, int matchFullPath = 0)
     {
         FUCRegisterMemoryImage(image->data(), static_cast<unsigned int>(image->size()));
+        registered_.push_back(image->data());
         return FUCOpen(reinterpret_cast<char*>(image->data()), matchFullPath, 1) != 0;
     }
+
+    // Frees the reader's slot of an image registered by OpenImage.
+    void ForgetImage(std::vector<u8>* image) { FUCRegisterMemoryImage(image->data(), 0); }
 
     std::string WriteFile(const std::string& name, const std::vector<u8>& data)
     {
@@ -132,6 +139,7 @@ protected:
         return c;
     }
 
+    std::vector<u8*> registered_;
     RwFileFunctions saved_;
     RwMemoryFunctions savedMemory_;
     std::filesystem::path dir_;
