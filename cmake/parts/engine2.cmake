@@ -9,9 +9,9 @@ target_include_directories(pinvale_modelkit PUBLIC ${CMAKE_SOURCE_DIR}/tools/mkd
 target_link_libraries(pinvale_modelkit PUBLIC pinvale_engine PRIVATE PkgConfig::MKKIT_FREETYPE)
 target_compile_definitions(pinvale_modelkit PRIVATE MKKIT_FONT_DIR="${MKKIT_FONT_DIR}")
 
-# The disc generator and the engine tests are defined later (tools/, tests/).
+# The disc generator, the engine tests and the 3-D benchmark are defined later (tools/, tests/).
 function(pinvale_modelkit_link)
-  foreach(t mkdisc test_engine)
+  foreach(t mkdisc test_engine engine3d_bench)
     if(TARGET ${t})
       target_link_libraries(${t} PRIVATE pinvale_modelkit)
     endif()
