@@ -81,7 +81,7 @@ RwRGBA _rpMeshFirstColour(const rpMeshSource* mesh) {
     if (!mesh || mesh->numTriangles <= 0 || mesh->numVertices <= 0) return out;
     rpLighting light;
     _rpLightingGather(mesh->world, mesh->isWorld, &light);
-    const RwBool lit = (mesh->flags & rpGEOMETRYLIGHT) && light.any && mesh->normals;
+    const RwBool lit = (mesh->flags & rpGEOMETRYLIGHT) && mesh->normals;
     const RwBool prelit = (mesh->flags & rpGEOMETRYPRELIT) && mesh->preLit;
     const RpTriangle& tri = mesh->triangles[0];
     RwInt32 k = tri.vertIndex[0] < mesh->numVertices ? tri.vertIndex[0] : 0;
@@ -100,11 +100,20 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
     const RwInt32 nv = mesh->numVertices;
     rpLighting light;
     _rpLightingGather(mesh->world, mesh->isWorld, &light);
-    const RwBool lit = (mesh->flags & rpGEOMETRYLIGHT) && light.any && mesh->normals;
+    const RwBool lit = (mesh->flags & rpGEOMETRYLIGHT) && mesh->normals;
     const RwBool prelit = (mesh->flags & rpGEOMETRYPRELIT) && mesh->preLit;
 
+    // Scratch buffers kept between draws (drawing is single-threaded).
+    static thread_local std::vector<RwV3d> worldNormals;
+    static thread_local std::vector<RwRGBAReal> base;
+    static thread_local std::vector<RwInt32> remap, order, start;
+    static thread_local std::vector<RwIm3DVertex> verts;
+    static thread_local std::vector<RwImVertexIndex> indices;
+    static thread_local std::vector<RwV3d> batchNormals;
+    static thread_local std::vector<RwInt32> used;
+
     // World-space normals (lighting and environment maps work in world space).
-    std::vector<RwV3d> worldNormals;
+    worldNormals.clear();
     if (mesh->normals) {
         worldNormals.resize(nv);
         for (RwInt32 k = 0; k < nv; k++)
@@ -112,7 +121,7 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
                 mesh->ltm ? _rpNormalize(_rpXformVector(mesh->normals[k], *mesh->ltm)) : mesh->normals[k];
     }
     // Vertex colour before the material: prelit + ambient + directional, or prelit alone.
-    std::vector<RwRGBAReal> base(nv);
+    base.resize(nv);
     for (RwInt32 k = 0; k < nv; k++)
         base[k] = BaseColour(mesh, light, lit, prelit, worldNormals.empty() ? NULL : &worldNormals[k], k);
 
@@ -121,14 +130,30 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
     RwInt32 savedAlpha = 0;
     RwRenderStateGet(rwRENDERSTATEVERTEXALPHAENABLE, &savedAlpha);
 
-    // One batch per material; vertices remapped per batch (16-bit indices).
-    std::vector<RwInt32> remap(nv, -1);
-    std::vector<RwIm3DVertex> verts;
-    std::vector<RwImVertexIndex> indices;
-    std::vector<RwV3d> batchNormals;
-    std::vector<RwInt32> used;
+    // Triangles grouped by material (counting sort), one batch per material; vertices remapped
+    // per batch (16-bit indices, a batch flushed before it passes 65,535 vertices).
     const RwInt32 numMats = mesh->numMaterials > 0 ? mesh->numMaterials : 1;
+    start.assign(numMats + 1, 0);
+    for (RwInt32 t = 0; t < mesh->numTriangles; t++) {
+        RwInt32 tm = mesh->triangles[t].matIndex;
+        start[(tm < 0 || tm >= numMats ? 0 : tm) + 1]++;
+    }
+    for (RwInt32 m = 0; m < numMats; m++) start[m + 1] += start[m];
+    order.resize(mesh->numTriangles);
+    {
+        std::vector<RwInt32> fill(start.begin(), start.end() - 1);
+        for (RwInt32 t = 0; t < mesh->numTriangles; t++) {
+            RwInt32 tm = mesh->triangles[t].matIndex;
+            order[fill[tm < 0 || tm >= numMats ? 0 : tm]++] = t;
+        }
+    }
+    remap.assign(nv, -1);
+    used.clear();
+    verts.clear();
+    indices.clear();
+    batchNormals.clear();
     for (RwInt32 m = 0; m < numMats; m++) {
+        if (start[m] == start[m + 1]) continue;
         RpMaterial* mat = mesh->numMaterials > 0 ? mesh->materials[m] : NULL;
         RwRGBA mc = mat ? mat->color : RwRGBA{255, 255, 255, 255};
         auto flush = [&]() {
@@ -142,8 +167,8 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
                 RwRenderStateSet(rwRENDERSTATETEXTUREADDRESSV, (void*)(intptr_t)RwTextureGetAddressingV(tex));
             }
             RwBool alpha = mc.alpha < 255;
-            for (const RwIm3DVertex& v : verts) alpha = alpha || (v.color >> 24) < 255;
-            if (alpha || savedAlpha) RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, (void*)(intptr_t)TRUE);
+            for (size_t k = 0; !alpha && k < verts.size(); k++) alpha = (verts[k].color >> 24) < 255;
+            if (alpha && !savedAlpha) RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, (void*)(intptr_t)TRUE);
             _rwBackend()->draw3D(rwPRIMTYPETRILIST, verts.data(), (RwInt32)verts.size(), indices.data(),
                                  (RwInt32)indices.size(), mesh->ltm,
                                  rwIM3D_VERTEXUV | rwIM3D_VERTEXRGBA | rwIM3D_VERTEXXYZ);
@@ -156,10 +181,8 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
             indices.clear();
             batchNormals.clear();
         };
-        for (RwInt32 t = 0; t < mesh->numTriangles; t++) {
-            const RpTriangle& tri = mesh->triangles[t];
-            RwInt32 tm = tri.matIndex < 0 || tri.matIndex >= numMats ? 0 : tri.matIndex;
-            if (tm != m) continue;
+        for (RwInt32 o = start[m]; o < start[m + 1]; o++) {
+            const RpTriangle& tri = mesh->triangles[order[o]];
             if (verts.size() + 3 > 65535) flush();
             for (RwInt32 c = 0; c < 3; c++) {
                 RwInt32 vi = tri.vertIndex[c];
@@ -170,8 +193,7 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
                     RwIm3DVertex v;
                     v.objVertex = mesh->vertices[vi];
                     v.objNormal = mesh->normals ? mesh->normals[vi] : RwV3d{0, 0, 0};
-                    const RwRGBAReal& b = base[vi];
-                    v.color = FinalColour(b, mc);
+                    v.color = FinalColour(base[vi], mc);
                     v.u = mesh->texCoords ? mesh->texCoords[vi].u : 0.0f;
                     v.v = mesh->texCoords ? mesh->texCoords[vi].v : 0.0f;
                     verts.push_back(v);

@@ -385,11 +385,7 @@ RpWorld* RpWorldStreamRead(RwStream* s) {
         RpWorldDestroy(w);
         return NULL;
     }
-    for (RpWorldSector* sec : *w->sectors) {
-        RwBBox keep = w->bbox;
-        (void)keep;
-        sec->bbox = BoxOf(sec->vertices, sec->numVertices);
-    }
+    for (RpWorldSector* sec : *w->sectors) sec->bbox = BoxOf(sec->vertices, sec->numVertices);
     return w;
 }
 

@@ -117,13 +117,13 @@ TEST_F(GLWorldTest, LitAndPrelitOnlyMeshes)
     ExpectPixel(45, 32, 0, 200, 0, "prelit only: vertex colours");
     ExpectPixel(32, 5, 0, 0, 64, "background");
 
-    // Lights out of the world: the lit square shows its vertex colours (none: white x material).
+    // Lights out of the world: vertex colours only (the lit square has none: black).
     RpWorldRemoveLight(world, ambient);
     RpWorldRemoveLight(world, sun);
     Begin(camera, {0, 0, 64, 255});
     RpWorldRender(world);
     End(camera);
-    ExpectPixel(19, 32, 255, 128, 255, "no lights");
+    ExpectPixel(19, 32, 0, 0, 0, "no lights");
     ExpectPixel(45, 32, 0, 200, 0, "prelit unchanged");
 
     RpAtomicDestroy(lit);

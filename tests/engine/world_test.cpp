@@ -145,7 +145,7 @@ TEST_F(WorldTest, LockedChangesReachTheNextDraw)
 }
 
 // Colour = (prelit + ambient + directional n.l) x material colour, clamped; no lights in the
-// world (or an unlit geometry): vertex colours only.
+// world: vertex colours only (black without them); unlit geometry: prelit (else white) x material.
 TEST_F(WorldTest, LightingCombinesPrelitAmbientAndDirectional)
 {
     RwBBox box = {{10, 10, 10}, {-10, -10, -10}};
@@ -173,6 +173,7 @@ TEST_F(WorldTest, LightingCombinesPrelitAmbientAndDirectional)
         {"lit x material", rpGEOMETRYLIGHT | rpGEOMETRYNORMALS, {0, 0, 0, 255}, {255, 0, 128, 255}, true, {128, 0, 64, 255}},
         {"prelit + lights", rpGEOMETRYLIGHT | rpGEOMETRYNORMALS | rpGEOMETRYPRELIT, {100, 200, 0, 255}, {255, 255, 255, 255}, true, {228, 255, 128, 255}},
         {"prelit, lights out", rpGEOMETRYLIGHT | rpGEOMETRYNORMALS | rpGEOMETRYPRELIT, {100, 200, 0, 128}, {255, 255, 255, 255}, false, {100, 200, 0, 128}},
+        {"lit, no prelit, lights out", rpGEOMETRYLIGHT | rpGEOMETRYNORMALS, {0, 0, 0, 255}, {255, 255, 255, 255}, false, {0, 0, 0, 255}},
         {"unlit geometry ignores lights", rpGEOMETRYPRELIT, {10, 20, 30, 255}, {255, 255, 255, 255}, true, {10, 20, 30, 255}},
         {"nothing: material colour", 0, {0, 0, 0, 0}, {40, 50, 60, 255}, true, {40, 50, 60, 255}},
     };
