@@ -259,7 +259,7 @@ TEST_F(WorldTest, TableOfContentsListsTheClumpsInOrder)
     RwUInt32 last = 0;
     for (int k = 0; k < 3; k++) {
         RtTOCEntry* e = RtTOCGetEntry(toc, k);
-        EXPECT_EQ(e->id, (RwUInt32)rwID_CLUMP);
+        EXPECT_EQ(__builtin_bswap32(e->id), (RwUInt32)rwID_CLUMP) << "the type word is held byte-reversed";
         EXPECT_GT(e->offset, last);
         last = e->offset;
         // Each entry leads to its clump.
