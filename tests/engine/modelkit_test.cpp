@@ -11,11 +11,26 @@
 #include <cstdio>
 #include <string>
 
+// Written and read back (the built object destroyed).
+static RpClump* ThroughStream(RpClump* built)
+{
+    std::vector<RwUInt8> bytes = MkWriteClump(built);
+    RpClumpDestroy(built);
+    return MkReadClump(bytes);
+}
+
+static RpWorld* ThroughStream(RpWorld* built)
+{
+    std::vector<RwUInt8> bytes = MkWriteWorld(built);
+    RpWorldDestroy(built);
+    return MkReadWorld(bytes);
+}
+
 TEST_F(WorldTest, KitFiguresAnimationsAndLetterSetsReadBack)
 {
     auto bones = MkHumanoidBones(20, 70);
     ASSERT_EQ(bones.size(), 20u);
-    RpClump* fig = MkReadClump(MkWriteClump(MkFigure(bones, true)));
+    RpClump* fig = ThroughStream(MkFigure(bones, true));
     ASSERT_NE(fig, nullptr);
     RpAtomic* a = FirstAtomic(fig);
     RpSkin* skin = RpSkinGeometryGetSkin(RpAtomicGetGeometry(a));
@@ -94,8 +109,7 @@ TEST_F(WorldTest, KitWorldsSplitIntoSectorsAndKeepCollisionTriangles)
     ASSERT_LT(grid.pos.size(), 65536u * 2);
     RpWorld* w = MkMeshToWorld(grid, {MkMaterial{}}, true, false);
     ASSERT_NE(w, nullptr);
-    RpWorld* back = MkReadWorld(MkWriteWorld(w));
-    RpWorldDestroy(w);
+    RpWorld* back = ThroughStream(w);
     ASSERT_NE(back, nullptr);
     int sectors = 0, tris = 0;
     for (RpWorldSector* s : *back->sectors) {
@@ -242,14 +256,14 @@ TEST_F(KitLookTest, EveryKindOfModelDrawsToAPicture)
     for (Item& it : items) {
         ASSERT_FALSE(it.mesh.tris.empty()) << it.name;
         it.mesh.Shade({255, 255, 255, 255}, 0.5f, 0.5f);
-        RpClump* c = MkReadClump(MkWriteClump(MkClump({it.mesh}, {wood}, !it.lit, it.lit)));
+        RpClump* c = ThroughStream(MkClump({it.mesh}, {wood}, !it.lit, it.lit));
         ASSERT_NE(c, nullptr) << it.name;
         EXPECT_GT(Look(it.name, c), 300) << it.name;
         RpClumpDestroy(c);
     }
     // A figure posed by its animation.
     auto bones = MkHumanoidBones(17, 70);
-    RpClump* fig = MkReadClump(MkWriteClump(MkFigure(bones, true)));
+    RpClump* fig = ThroughStream(MkFigure(bones, true));
     ASSERT_NE(fig, nullptr);
     std::vector<std::vector<MkBoneKey>> tracks(bones.size());
     tracks[14] = {{10, {1, 0, 0}, 120, {0, 0, 0}}};
@@ -278,7 +292,7 @@ TEST_F(KitLookTest, EveryKindOfModelDrawsToAPicture)
     hut.Translate(2, 1, 2);
     ground.Append(hut);
     ground.Shade({120, 200, 120, 255}, 0.5f, 0.5f);
-    RpWorld* w = MkReadWorld(MkWriteWorld(MkMeshToWorld(ground, {MkMaterial{}}, true, false)));
+    RpWorld* w = ThroughStream(MkMeshToWorld(ground, {MkMaterial{}}, true, false));
     ASSERT_NE(w, nullptr);
     EXPECT_GT(Look("world", nullptr, w), 300);
     RpWorldDestroy(w);
