@@ -48,12 +48,23 @@ void FUCRegisterMemoryImage(const void* image, unsigned int length)
 {
     Guard g(sLock);
     for (MemoryImage& m : sImages) {
-        if (m.image == image || m.image == nullptr) {
+        if (m.image == image) {
+            m.length = length;
+            if (length == 0)
+                m.image = nullptr;  // a length of 0 forgets the image
+            return;
+        }
+    }
+    if (length == 0)
+        return;
+    for (MemoryImage& m : sImages) {
+        if (m.image == nullptr) {
             m.image = image;
             m.length = length;
             return;
         }
     }
+    DPRINTF("FUCRegisterMemoryImage():  no room to record another image.\n");
 }
 
 static bool FindMemoryImage(const void* image, unsigned int* length)

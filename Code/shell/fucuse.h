@@ -85,7 +85,8 @@ int FUCFindFile(const char* name);
 int FUCSeek(int entry);
 int FUCLoadTextureDictionary();
 
-// Records the length of an archive image held in memory so that FUCOpen can bound its reads.
+// Records the length of an archive image held in memory so that FUCOpen can bound its reads
+// (up to eight images at a time; a length of 0 forgets the image).
 void FUCRegisterMemoryImage(const void* image, unsigned int length);
 
 // The replacement file functions.

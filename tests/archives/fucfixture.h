@@ -89,6 +89,8 @@ protected:
         FUCSetFileBuffer(nullptr, 0);
         FUCSetErrorCallback(nullptr);
         FUCSetLoadDisplay(nullptr);
+        if (registered_)
+            FUCRegisterMemoryImage(registered_, 0);
         *RwOsGetMemoryInterface() = savedMemory_;
         EXPECT_EQ(RwOsGetFileInterface()->rwfopen, dlFopen) << "file functions not restored";
         _rwDolphinFSClose(nullptr, 0, 48);
@@ -102,6 +104,11 @@ protected:
     // Opens an image held in memory.
     bool OpenImage(std::vector<u8>* image, int matchFullPath = 0)
     {
+        // One registration at a time (the reader records a handful); an open archive keeps its
+        // length in its record.
+        if (registered_)
+            FUCRegisterMemoryImage(registered_, 0);
+        registered_ = image->data();
         FUCRegisterMemoryImage(image->data(), static_cast<unsigned int>(image->size()));
         return FUCOpen(reinterpret_cast<char*>(image->data()), matchFullPath, 1) != 0;
     }
@@ -136,4 +143,5 @@ protected:
     RwMemoryFunctions savedMemory_;
     std::filesystem::path dir_;
     std::string savedDisc_;
+    const void* registered_ = nullptr;
 };
