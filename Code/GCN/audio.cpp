@@ -4,7 +4,9 @@
 #include "ax/ar.h"
 #include "ax/mix.h"
 #include "os/os.h"
+#include "shell/textstring.h"
 #include "standin/inputneeds.h"
+#include "standin/standin.h"
 
 #include <cstring>
 

@@ -3,7 +3,10 @@
 #include "GCN/audio.h"
 #include "GCN/gcn.h"
 #include "shell/debug.h"
+#include "shell/textstring.h"
+#include "shell/widestr.h"
 #include "standin/inputneeds.h"
+#include "standin/standin.h"
 
 #include <cstring>
 
@@ -189,32 +192,6 @@ PadID PadGetDevice() { return LastPad; }
 
 void PadSetConnectionChecking(int on) { PadConnectionChecking = on; }
 
-// ControllerMessage from the text's one %d (port) and one %c (glyph); bounded, terminated.
-static void FormatControllerMessage(const char16_t* fmt, int port, int glyph)
-{
-    const size_t cap = sizeof ControllerMessage / sizeof ControllerMessage[0];
-    size_t n = 0;
-    auto put = [&](char16_t c) {
-        if (n + 1 < cap)
-            ControllerMessage[n++] = c;
-    };
-    for (; fmt && *fmt; fmt++) {
-        if (fmt[0] == u'%' && fmt[1] == u'd') {
-            put(static_cast<char16_t>(u'0' + port % 10));
-            fmt++;
-        } else if (fmt[0] == u'%' && fmt[1] == u'c') {
-            put(static_cast<char16_t>(glyph));
-            fmt++;
-        } else if (fmt[0] == u'%' && fmt[1] == u'%') {
-            put(u'%');
-            fmt++;
-        } else {
-            put(*fmt);
-        }
-    }
-    ControllerMessage[n] = 0;
-}
-
 void PadEnforceConnection()
 {
     if (pPadConnectionNeeded && pPadConnectionNeeded->current[PAD_A] == 0 &&
@@ -241,7 +218,8 @@ void PadEnforceConnection()
         LocalPad& p = LocalPads[idx];
         if (p.connected)
             continue;
-        FormatControllerMessage(TextGetString(0), idx + 1, PadGetButtonFontIndex(PAD_A, 0));
+        const char16_t* text = TextGetString(0);
+        swprintf(ControllerMessage, text ? text : u"", idx + 1, PadGetButtonFontIndex(PAD_A, 0));
         GameErrorMenuCreate(TextGetString(1), ControllerMessage);
         GameErrorMenuActivate(0.0f);
         PauseMenuWasActive = PauseMenuIsPaused();

@@ -2,6 +2,7 @@
 #pragma once
 #include "types.h"
 #include "rwcore.h"
+#include "GCN/pad.h"
 #include "match/replay.h"
 #include "rules/score.h"
 #include "shot/ai.h"
@@ -10,7 +11,7 @@
 struct RpClump;
 struct RtAnimAnimation;
 
-enum BowlerModelType {
+enum BowlerModelType : int {
     BOWLER_MARYANNE = 0,
     BOWLER_BOB = 1,
     BOWLER_BONES = 2,
@@ -23,7 +24,7 @@ enum BowlerModelType {
 };
 
 // In the order of the character table's animation files.
-enum BowlerAnimationType {
+enum BowlerAnimationType : int {
     ANIM_APPROACH = 0,
     ANIM_IDLE2 = 1,
     ANIM_IDLE = 2,
@@ -98,7 +99,7 @@ struct _MYBOWLER {
     int curve;
     BowlerModelType model;
     BallEnum ball;
-    int pad;  // PadID: controller bit mask, PAD_ANY for a computer
+    PadID pad;  // controller bit mask, PAD_ANY for a computer
     int approachType;
     int saveCard;
     int saveSlot;

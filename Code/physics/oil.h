@@ -10,7 +10,7 @@ struct OilGrid {
     u16 cell[OIL_ROWS][OIL_COLUMNS];
 };
 
-enum OilPattern {
+enum OilPattern : int {
     OIL_BLEND = 0,
     OIL_FLATHVY = 1,
     OIL_FLATLOW = 2,

@@ -58,6 +58,9 @@ int FrameBallHitGutter;
 int FrameBallPastEnd;
 int FrameBallHitsBackWall;
 
+// Frames written when the last roll phase ended (1 after racking: frame 0 only).
+static int RollPhaseFrames = 1;
+
 // Roll-phase gravity: four times the per-sample value, per four-sample step.
 static const float kRollGravity = 0.026805556f;
 static const float kOilZ = 176.0f;         // the oil grid's far end
@@ -81,6 +84,13 @@ static void Orthonormalise(Vector_t* first, Vector_t* second)
 
 static const int kRackColumn[NUM_PIN_SLOTS] = {0, -1, 1, -2, 0, 2, -3, -1, 1, 3, 0, 0, 0, 0};
 static const int kRackRow[NUM_PIN_SLOTS] = {0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 0, 0, 0, 0};
+
+// The decal direction each slot was last racked with. A rack without decal draws puts the
+// pins back to it: a pin's own `forward` has turned with the pin during the shot.
+static Vector_t RackDecal[NUM_PIN_SLOTS] = {
+    {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0},
+    {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0},
+};
 
 static void DrawDecal(PinState* p, int variant)
 {
@@ -123,6 +133,9 @@ static void RackPins(short mask, int randomDecal, int fixedDecal, int variant, c
                 DrawDecal(p, variant);
                 if (fixedDecal == 1)
                     p->forward = {1.0f, 0.0f, 0.0f};
+                RackDecal[i] = p->forward;
+            } else {
+                p->forward = RackDecal[i];
             }
             p->velocity = {0.0f, 0.0f, 0.0f};
             p->angularVelocity = {0.0f, 0.0f, 0.0f};
@@ -146,6 +159,7 @@ static void RackPins(short mask, int randomDecal, int fixedDecal, int variant, c
     Ball.present = 0;
     OutputFrame();
     OutputFramesUsedSave = OutputFramesUsed;
+    RollPhaseFrames = 1;
     NormalizeOrientVectors();
 }
 
@@ -204,6 +218,9 @@ void SetPhysicsResult(int down)
 void NormalizeVector(Vector_t* v)
 {
     float sq = (v->x * v->x + v->y * v->y) + v->z * v->z;
+    // The two squared lengths whose root rounds to exactly 1: dividing by it changes nothing.
+    if (sq == 1.0f || sq == kSqRootOne)
+        return;
     float len = (float)std::sqrt((double)sq);
     v->x = v->x / len;
     v->y = v->y / len;
@@ -230,7 +247,9 @@ float FastNorm(Vector_t* v)
 
 void NormalizeOrientVectors()
 {
-    Orthonormalise(&Ball.up, &Ball.forward);
+    // An absent ball is neither simulated nor recorded, and a shot start resets its vectors.
+    if (Ball.present)
+        Orthonormalise(&Ball.up, &Ball.forward);
     for (int i = 0; i < NUM_PIN_SLOTS; i++) {
         PinState* p = &Pins[i];
         if (p->state == PIN_WOBBLING || p->state == PIN_FREE)
@@ -250,20 +269,18 @@ void OutputFrame()
     }
     PhysDataIndex[f] = OutputFramesUsed;
     PhysPinsMask[f] = (u16)(PinsToOutput >> 16);
-    int n = 15;
+    // n: the objects still present, the most the next frame can hold.
+    int n = Ball.present ? 15 : 14;
     for (int i = 0; i < NUM_PIN_SLOTS; i++) {
-        bool recorded = (PinsToOutput >> (30 - i)) & 1;
-        if (!recorded && Pins[i].state == PIN_ABSENT)
+        if ((PinsToOutput >> (30 - i)) & 1) {
+            if (OutputFramesUsed < MAX_PHYS_RECORDS) {
+                RefFrame_t* r = &PhysOrientFrame[OutputFramesUsed++];
+                r->position = Pins[i].position;
+                r->up = Pins[i].axis;
+                r->forward = Pins[i].forward;
+            }
+        } else if (Pins[i].state == PIN_ABSENT) {
             n--;
-    }
-    if (!Ball.present)
-        n--;
-    for (int i = 0; i < NUM_PIN_SLOTS; i++) {
-        if (((PinsToOutput >> (30 - i)) & 1) && OutputFramesUsed < MAX_PHYS_RECORDS) {
-            RefFrame_t* r = &PhysOrientFrame[OutputFramesUsed++];
-            r->position = Pins[i].position;
-            r->up = Pins[i].axis;
-            r->forward = Pins[i].forward;
         }
     }
     if (Ball.present && OutputFramesUsed < MAX_PHYS_RECORDS) {
@@ -306,13 +323,9 @@ static void Midpoint(RefFrame_t* out, const RefFrame_t& a, const RefFrame_t& b)
 
 void InterpolateBallRollFrames()
 {
-    for (int k = 1; k < NumPhysFrames - 1; k += 4) {
-        // Only ball-only frames of the roll phase are rewritten.
-        bool rollFrames = k + 4 < NumPhysFrames;
-        for (int f = k; rollFrames && f <= k + 4; f++)
-            rollFrames = PhysPinsMask[f] == PINMASK_BALL;
-        if (!rollFrames)
-            return;
+    // Only the roll phase's placeholders are rewritten, never frames of the pin phase.
+    const int end = NumPhysFrames < RollPhaseFrames ? NumPhysFrames : RollPhaseFrames;
+    for (int k = 1; k + 4 < end; k += 4) {
         const RefFrame_t& a = PhysOrientFrame[PhysDataIndex[k]];
         const RefFrame_t& b = PhysOrientFrame[PhysDataIndex[k + 4]];
         RefFrame_t* m1 = &PhysOrientFrame[PhysDataIndex[k + 1]];
@@ -331,6 +344,7 @@ int StartPhysics(float x, float z, float vx, float vz, float sx, float sz, BallP
 {
     // A new shot restarts the recording after the rack's frame 0.
     PhysicsDone = 0;
+    RollPhaseFrames = 1;
     if (!ball || !oil) {
         PhysicsDone = 1;
         return 0;
@@ -477,6 +491,7 @@ void InitialBallRoll()
         if (ended)
             break;
     }
+    RollPhaseFrames = NumPhysFrames;
 }
 
 void DoBallSlip(float mu, float g)
@@ -673,7 +688,11 @@ static inline bool PinMoving(int state) { return state == PIN_WOBBLING || state 
 
 void CollisionDetection()
 {
-    for (int i = 0; i < NUM_PIN_SLOTS - 1; i++) {
+    // Pairs are only tested from a moving pin, so with none moving there is nothing to pair.
+    bool anyMoving = false;
+    for (int i = 0; i < NUM_PIN_SLOTS; i++)
+        anyMoving = anyMoving || PinMoving(Pins[i].state);
+    for (int i = 0; anyMoving && i < NUM_PIN_SLOTS - 1; i++) {
         int si = Pins[i].state;
         if (PinMoving(si)) {
             for (int j = i + 1; j < NUM_PIN_SLOTS; j++)

@@ -85,7 +85,7 @@ struct BallPhysicsInfo {
 };
 
 // The kind of shot: friction model and whether the oil is worn.
-enum ThrowType {
+enum ThrowType : int {
     THROW_HUMAN = 0,            // oil grid friction, no wear (also the aim-line preview)
     THROW_CPU_DISPERSION = 1,   // fixed lane, wears the oil
     THROW_CPU = 2,              // fixed lane, no wear

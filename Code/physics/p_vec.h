@@ -7,6 +7,9 @@
 
 namespace physvec {
 
+// 1 + 2^-23: with 1 itself, the squared lengths whose square root rounds to exactly 1.
+inline constexpr float kSqRootOne = 1.00000011920928955078125f;
+
 inline float Dot(const Vector_t& a, const Vector_t& b)
 {
     return (a.x * b.x + a.y * b.y) + a.z * b.z;
@@ -54,6 +57,8 @@ inline bool SafeNormalize(Vector_t* v)
     float sq = (v->x * v->x + v->y * v->y) + v->z * v->z;
     if (!(sq > 0.0f) || !std::isfinite(sq))
         return false;
+    if (sq == 1.0f || sq == kSqRootOne)
+        return true;
     float len = (float)std::sqrt((double)sq);
     v->x = v->x / len;
     v->y = v->y / len;

@@ -6,7 +6,7 @@ struct _MYBOWLER;
 struct MenuStruct;
 
 // Identifiers 0..15 equal the LevelID of the stage they open.
-enum UNLOCKABLE {
+enum UNLOCKABLE : int {
     UNLOCK_BOWLING_ALLEY = 0,
     UNLOCK_ALIEN_ALLEY = 1,
     UNLOCK_PIRATE_SHIP = 2,

@@ -6,7 +6,7 @@
 
 struct _BSPWorld;
 
-enum FadeState {
+enum FadeState : int {
     FADE_IDLE = 0,
     FADE_IN = 1,   // from black to clear
     FADE_OUT = 2,  // from clear to black

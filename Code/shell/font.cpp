@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "rwcore.h"
 
@@ -80,10 +81,9 @@ RwTexture* FontDrawReadTexture(RwTexDictionary* dict, const char* name)
     return texture;
 }
 
-RwTexture* DestroyTextureOfDictionary(RwTexture* texture, void*)
+RwTexture* CollectTexture(RwTexture* texture, void* list)
 {
-    RwTexDictionaryRemoveTexture(texture);
-    RwTextureDestroy(texture);
+    static_cast<std::vector<RwTexture*>*>(list)->push_back(texture);
     return texture;
 }
 
@@ -288,7 +288,7 @@ void FontRenderLine(int font, float x, float y, const char16_t* text, bool shado
             pen += advance;
             return;
         }
-        if (button && shadow) {
+        if (pick.button && shadow) {  // pictures cast no shadow (so a line of font 0 casts none)
             pen += advance;
             return;
         }
@@ -564,7 +564,12 @@ void Font_UnloadNonResident()
 void Font_UnloadAll()
 {
     if (pFontTexDict != nullptr) {
-        RwTexDictionaryForAllTextures(pFontTexDict, DestroyTextureOfDictionary, nullptr);
+        std::vector<RwTexture*> textures;  // collected first: the walk must not see its list change
+        RwTexDictionaryForAllTextures(pFontTexDict, CollectTexture, &textures);
+        for (RwTexture* texture : textures) {
+            RwTexDictionaryRemoveTexture(texture);
+            RwTextureDestroy(texture);
+        }
         RwTexDictionaryDestroy(pFontTexDict);
     }
     pFontTexDict = nullptr;

@@ -13,7 +13,7 @@ struct RwCamera;
 struct RwTexture;
 struct RwTexDictionary;
 
-enum FONT {
+enum FONT : int {
     FONT_GCFONT = 0,  // controller-button pictures
     FONT_ARIALBD = 1,
     FONT_ARIALNARROW = 2,
@@ -29,7 +29,7 @@ enum FONT {
     FONT_COUNT = 12,
 };
 
-enum LANGUAGE {
+enum LANGUAGE : int {
     LANGUAGE_ENGLISH = 0,
     LANGUAGE_RUSSIAN = 1,
     LANGUAGE_SPANISH = 2,

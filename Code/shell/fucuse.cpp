@@ -47,16 +47,18 @@ typedef std::lock_guard<std::recursive_mutex> Guard;
 void FUCRegisterMemoryImage(const void* image, unsigned int length)
 {
     Guard g(sLock);
+    if (length == 0) {  // forget the image: its slot is free again
+        for (MemoryImage& m : sImages)
+            if (m.image == image)
+                m = MemoryImage{};
+        return;
+    }
     for (MemoryImage& m : sImages) {
         if (m.image == image) {
             m.length = length;
-            if (length == 0)
-                m.image = nullptr;  // a length of 0 forgets the image
             return;
         }
     }
-    if (length == 0)
-        return;
     for (MemoryImage& m : sImages) {
         if (m.image == nullptr) {
             m.image = image;

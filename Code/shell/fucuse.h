@@ -86,7 +86,7 @@ int FUCSeek(int entry);
 int FUCLoadTextureDictionary();
 
 // Records the length of an archive image held in memory so that FUCOpen can bound its reads
-// (up to eight images at a time; a length of 0 forgets the image).
+// (eight at a time). A length of 0 forgets the image (its slot is reused).
 void FUCRegisterMemoryImage(const void* image, unsigned int length);
 
 // The replacement file functions.

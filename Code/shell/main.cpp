@@ -10,6 +10,7 @@
 #include "shell/random.h"
 #include "shot/reaction.h"
 #include "standin/standin.h"
+#include "vi/vi.h"
 
 int GameMode = 0;
 int ApplicationQuitting = 0;
@@ -24,7 +25,10 @@ void ApplicationExit() {}
 
 void RenderWareShutdown()
 {
-    RwEngineShutdownStandin();
+    RwEngineStop();
+    RwEngineClose();
+    RwEngineTerm();
+    VIHostShutdown();
 }
 
 // --- start-up -----------------------------------------------------------------------------
@@ -43,7 +47,7 @@ void MainStartUp()
     FUCClose();
     GCNResetButtonThreadBegin();
     FakeBowlersAllocate();
-    RwTextureSetAutoMipmappingStandin(0);
+    RwTextureSetAutoMipmapping(FALSE);
     FadeSetSpeed(30);
     PadInit();
     MemCardInit();

@@ -1,7 +1,7 @@
 // Reactions: the animation a bowler plays after a shot, picked by grade.
 #pragma once
 
-enum ReactionLevel {
+enum ReactionLevel : int {
     REACTION_LARGEBAD = 0,
     REACTION_MEDBAD = 1,
     REACTION_SMALLBAD = 2,

@@ -1,7 +1,3 @@
-// Stand-in world bundle until the engine start-up module defines it.
+// The world bundle now comes from the engine start-up module.
 #pragma once
-#include "standin/standin.h"
-
-struct _BSPWorld {
-    int placeholder;
-};
+#include "shell/rware.h"

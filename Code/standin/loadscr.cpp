@@ -11,3 +11,4 @@ void InitializeLoadScreen(int target)
 void DestroyLoadScreen() { StandinTrace("DestroyLoadScreen"); }
 void LoadScreenLoadTextures() { StandinTrace("LoadScreenLoadTextures"); }
 void LoadScreenDisplay() {}
+RwTexDictionary* pLoadTexDict = nullptr;

@@ -63,13 +63,16 @@ int StandinMenuDrawCount();
 
 // --- archives and disc ------------------------------------------------------------------------
 
-// --- engine start-up --------------------------------------------------------------------------
-int RsRwInitialize();
-void SetAnisotropicAll(int level);
-void RwTextureSetAutoMipmappingStandin(int on);
-void RwEngineShutdownStandin();
-extern _BSPWorld* WorldPointer;
+// --- engine start-up: in shell/rware.h ---------------------------------------------------------
+#include "shell/rware.h"
 
+// --- neighbours the engine start-up module calls --------------------------------------------------
+int DolphinInstallFileSystem();          // disc file system
+RwCamera* CameraControlGetCamera();      // match cameras: the override camera (none)
+extern RwTexDictionary* pBowlerTexDict;  // bowler models' dictionary
+extern RwTexDictionary* pLoadTexDict;    // load screen's dictionary
+void HandleMeter(_MYBOWLER* bowler);     // the two-click meter
+int UpdateBowlerAnimation(_MYBOWLER* bowler, float dt);
 
 // --- reactions --------------------------------------------------------------------------------
 // Tests: the grade of the last GetReaction call, then forgotten (-1 when none since).

@@ -8,11 +8,11 @@ set(PINVALE_FONT_ATLAS_DIR "${CMAKE_BINARY_DIR}/fonts")
 set(PINVALE_FONT_METRICS "${CMAKE_BINARY_DIR}/generated/fontmetrics.cpp")
 set(PINVALE_FONT_ATLASES "")
 foreach(name GCFONT ARIALBD4 ARIALNARROW AMGRAF CLOI DIGITAL FRESCPT JAPANFNT LUCIDA PAPYRUS SIGGY WESTFNT)
-  list(APPEND PINVALE_FONT_ATLASES "${PINVALE_FONT_ATLAS_DIR}/${name}.PNG")
+  list(APPEND PINVALE_FONT_ATLASES "${PINVALE_FONT_ATLAS_DIR}/${name}.DDS")
 endforeach()
 
 add_executable(fontbake ${CMAKE_SOURCE_DIR}/tools/mkdisc/fonts/fontbake.cpp)
-target_link_libraries(fontbake PRIVATE PkgConfig::FREETYPE PNG::PNG)
+target_link_libraries(fontbake PRIVATE PkgConfig::FREETYPE)
 
 add_custom_command(
   OUTPUT ${PINVALE_FONT_METRICS} ${PINVALE_FONT_ATLASES}
@@ -23,3 +23,12 @@ add_custom_command(
   VERBATIM)
 add_custom_target(pinvale_fonts DEPENDS ${PINVALE_FONT_METRICS} ${PINVALE_FONT_ATLASES})
 target_sources(pinvale_game PRIVATE ${PINVALE_FONT_METRICS})
+
+# The disc generator packs the atlases (builder `fontatlas`); it is defined later, under tools/.
+function(pinvale_text_hook_mkdisc)
+  if(TARGET mkdisc)
+    target_compile_definitions(mkdisc PRIVATE PINVALE_FONT_ATLAS_DIR="${PINVALE_FONT_ATLAS_DIR}")
+    add_dependencies(mkdisc pinvale_fonts)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL pinvale_text_hook_mkdisc)

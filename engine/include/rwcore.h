@@ -90,13 +90,14 @@ struct RwMatrix {
 };
 typedef RwMatrix RwMatrixTag;
 
-enum RwMatrixType {
+// Matrix type bits and flags share one enumeration so they combine without casts.
+typedef RwInt32 RwMatrixType;
+typedef RwInt32 RwMatrixFlag;
+enum {
     rwMATRIXTYPENORMAL = 0x00000001,
     rwMATRIXTYPEORTHOGONAL = 0x00000002,
     rwMATRIXTYPEORTHONORMAL = 0x00000003,
     rwMATRIXTYPEMASK = 0x00000003,
-};
-enum RwMatrixFlag {
     rwMATRIXINTERNALIDENTITY = 0x00020000,
 };
 
@@ -507,7 +508,11 @@ RwUInt32 RwStreamTell(RwStream* stream);
 // ---------------------------------------------------------------------------------------------
 // Rasters
 // ---------------------------------------------------------------------------------------------
-enum RwRasterType {
+// Raster types, formats and creation flags share one enumeration so that they combine
+// (rwRASTERTYPECAMERATEXTURE | rwRASTERFORMAT8888) without casts.
+typedef RwInt32 RwRasterType;
+typedef RwInt32 RwRasterFormat;
+enum {
     rwRASTERTYPENORMAL = 0x00,
     rwRASTERTYPEZBUFFER = 0x01,
     rwRASTERTYPECAMERA = 0x02,
@@ -515,8 +520,6 @@ enum RwRasterType {
     rwRASTERTYPECAMERATEXTURE = 0x05,
     rwRASTERTYPEMASK = 0x07,
     rwRASTERDONTALLOCATE = 0x80,
-};
-enum RwRasterFormat {
     rwRASTERFORMATDEFAULT = 0x0000,
     rwRASTERFORMAT1555 = 0x0100,
     rwRASTERFORMAT565 = 0x0200,

@@ -42,7 +42,13 @@ struct RwTraceRecord {
     RwMatrix matrix;
     RwV3d firstVertex;           // first vertex position (2-D: screen x, y, z)
     RwChar name[32];             // texture name at a draw, if the raster belongs to a texture
+    // Immediate draws: the first rwTRACEMAXVERTICES vertices as drawn (after indexing).
+    RwInt32 numLogged;
+    RwV3d pos[8];
+    RwTexCoords uv[8];
+    RwRGBA rgba[8];
 };
+#define rwTRACEMAXVERTICES 8
 // The records since the last clear; count receives their number.
 const RwTraceRecord* RwTraceGetRecords(RwInt32* count);
 void RwTraceClear();

@@ -102,7 +102,8 @@ bool SPWriteBank(const std::vector<SPBankSound>& sounds, std::vector<u8>* spt, s
     for (size_t i = 0; i < table.size(); i++)
         if (!CheckSound(table[i], bytes, error, i))
             return false;
-    spt->insert(spt->end(), SPT_MAGIC, SPT_MAGIC + 4);
+    const char* magic = SPT_MAGIC;
+    spt->insert(spt->end(), magic, magic + 4);
     Put16(*spt, SPT_VERSION);
     Put16(*spt, SPT_ENTRY_BYTES);
     Put32(*spt, static_cast<u32>(table.size()));

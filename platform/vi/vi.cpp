@@ -1,31 +1,242 @@
-// Minimal video interface until the window and GL context land.
+// Video interface: the window (SDL2 + OpenGL 3.3 core) or the headless EGL context, the 60 Hz
+// pacer, the presented-frame counter, screenshots and the --frames limit.
 #include "vi/vi.h"
 
 #include "pc/pcconfig.h"
 #include "pc/pcevents.h"
 
+#include <SDL2/SDL.h>
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
 static u32 sRetraces = 0;
 static u32 sPresents = 0;
+static bool sReady = false;
+static bool sFailed = false;
+static std::string sError;
+static bool sBlack = false;
 
-void VIInit() {}
+static SDL_Window* sWindow = nullptr;
+static SDL_GLContext sGL = nullptr;
+static EGLDisplay sEglDisplay = EGL_NO_DISPLAY;
+static EGLContext sEglContext = EGL_NO_CONTEXT;
+static Uint64 sNextFrame = 0;
+
+static void Fail(const std::string& why)
+{
+    sFailed = true;
+    sError = why;
+}
+
+static bool StartHeadless()
+{
+    sEglDisplay = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (sEglDisplay == EGL_NO_DISPLAY || !eglInitialize(sEglDisplay, &major, &minor)) {
+        Fail("cannot open the headless EGL display");
+        return false;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        Fail("EGL has no desktop OpenGL");
+        return false;
+    }
+    const EGLint cfgAttr[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+    EGLConfig cfg = nullptr;
+    EGLint n = 0;
+    eglChooseConfig(sEglDisplay, cfgAttr, &cfg, 1, &n);
+    const EGLint ctxAttr[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                              EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    sEglContext = eglCreateContext(sEglDisplay, n ? cfg : nullptr, EGL_NO_CONTEXT, ctxAttr);
+    if (sEglContext == EGL_NO_CONTEXT ||
+        !eglMakeCurrent(sEglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, sEglContext)) {
+        Fail("cannot create a headless OpenGL 3.3 core context");
+        return false;
+    }
+    return true;
+}
+
+static bool StartWindow()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Fail(std::string("cannot start SDL video: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sWindow = SDL_CreateWindow("Pinvale Bowling", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!sWindow) {
+        Fail(std::string("cannot open the window: ") + SDL_GetError());
+        return false;
+    }
+    sGL = SDL_GL_CreateContext(sWindow);
+    if (!sGL) {
+        Fail(std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
+        SDL_DestroyWindow(sWindow);
+        sWindow = nullptr;
+        return false;
+    }
+    SDL_GL_MakeCurrent(sWindow, sGL);
+    SDL_GL_SetSwapInterval(0);  // the pacer below keeps 60 Hz
+    return true;
+}
+
+void VIInit()
+{
+    if (sReady)
+        return;
+    sFailed = false;
+    bool ok = PCGetConfig().headless ? StartHeadless() : StartWindow();
+    if (ok && epoxy_gl_version() < 33) {
+        Fail("OpenGL 3.3 is not available");
+        VIHostShutdown();
+        sFailed = true;
+        ok = false;
+    }
+    sReady = ok;
+    sNextFrame = 0;
+}
+
+void VIHostShutdown()
+{
+    if (sGL) {
+        SDL_GL_DeleteContext(sGL);
+        sGL = nullptr;
+    }
+    if (sWindow) {
+        SDL_DestroyWindow(sWindow);
+        sWindow = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (sEglDisplay != EGL_NO_DISPLAY) {
+        eglMakeCurrent(sEglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (sEglContext != EGL_NO_CONTEXT)
+            eglDestroyContext(sEglDisplay, sEglContext);
+        eglTerminate(sEglDisplay);
+        sEglDisplay = EGL_NO_DISPLAY;
+        sEglContext = EGL_NO_CONTEXT;
+    }
+    sReady = false;
+}
+
+bool VIHostVideoReady() { return sReady; }
+bool VIHostVideoFailed() { return sFailed; }
+const char* VIHostVideoError() { return sError.c_str(); }
+
+bool VIHostGetPresentRect(int srcW, int srcH, int* x, int* y, int* w, int* h)
+{
+    if (!sWindow || srcW <= 0 || srcH <= 0)
+        return false;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(sWindow, &dw, &dh);
+    if (dw <= 0 || dh <= 0)
+        return false;
+    // Largest size with the picture's aspect that fits; bars on the other axis.
+    long fitW = static_cast<long>(dh) * srcW / srcH;
+    if (fitW <= dw) {
+        *w = static_cast<int>(fitW);
+        *h = dh;
+    } else {
+        *w = dw;
+        *h = static_cast<int>(static_cast<long>(dw) * srcH / srcW);
+    }
+    *x = (dw - *w) / 2;
+    *y = (dh - *h) / 2;
+    if (sBlack)
+        *w = *h = 0;
+    return true;
+}
+
+void VIHostSwap()
+{
+    if (sWindow)
+        SDL_GL_SwapWindow(sWindow);
+}
+
 void VIConfigure(const void*) {}
 void VIFlush() {}
-void VISetBlack(BOOL) {}
+void VISetBlack(BOOL black) { sBlack = black != 0; }
+
+// Fixed 60 Hz in a window; unpaced headless.
+static void Pace()
+{
+    if (PCGetConfig().headless || !sWindow)
+        return;
+    Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 period = freq / 60;
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (sNextFrame == 0 || now > sNextFrame + period * 4)
+        sNextFrame = now;  // first frame, or fell far behind: start again
+    sNextFrame += period;
+    while ((now = SDL_GetPerformanceCounter()) < sNextFrame) {
+        Uint64 left = (sNextFrame - now) * 1000 / freq;
+        if (left > 1)
+            SDL_Delay(static_cast<Uint32>(left - 1));
+    }
+}
+
 void VIWaitForRetrace()
 {
     sRetraces++;
     PCPumpEvents();
+    Pace();
 }
 u32 VIGetRetraceCount() { return sRetraces; }
 u32 VIGetTvFormat() { return VI_NTSC; }
 u32 VIGetDTVStatus() { return 0; }
 u32 VIGetPresentCount() { return sPresents; }
 
-void VIFramePresented(VIReadPixelsFunc)
+bool VIWritePNG(const char* path, const u8* rgba, int width, int height)
+{
+    FILE* f = std::fopen(path, "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; y++)
+        png_write_row(png, const_cast<png_bytep>(rgba + static_cast<size_t>(y) * width * 4));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+void VIFramePresented(VIReadPixelsFunc readPixels)
 {
     sPresents++;
+    const PCConfig& cfg = PCGetConfig();
+    std::vector<u8> pixels;
+    for (const PCScreenshot& shot : cfg.screenshots) {
+        if (shot.frame != static_cast<long>(sPresents))
+            continue;
+        if (pixels.empty()) {
+            pixels.assign(640u * 480u * 4u, 0);
+            if (!readPixels || !readPixels(pixels.data())) {
+                std::fprintf(stderr, "screenshot %s: no picture to read\n", shot.path.c_str());
+                continue;
+            }
+        }
+        if (!VIWritePNG(shot.path.c_str(), pixels.data(), 640, 480))
+            std::fprintf(stderr, "screenshot %s: cannot write\n", shot.path.c_str());
+    }
     PCPumpEvents();
-    long limit = PCGetConfig().frames;
+    Pace();
+    long limit = cfg.frames;
     if (limit > 0 && static_cast<long>(sPresents) >= limit)
         PCRequestQuit(0);
 }

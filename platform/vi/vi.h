@@ -27,3 +27,19 @@ u32 VIGetPresentCount();
 // --frames limit.
 typedef bool (*VIReadPixelsFunc)(u8* rgba640x480);  // top-down rows, 4 bytes a pixel
 void VIFramePresented(VIReadPixelsFunc readPixels);
+
+// Host video (window or headless GL). VIInit starts it: a window through SDL2 with an OpenGL
+// 3.3 core context, or headless (PCGetConfig().headless) an EGL surfaceless context on Mesa.
+// Either way the context is current on the calling thread afterwards.
+bool VIHostVideoReady();   // a GL context is current
+bool VIHostVideoFailed();  // VIInit tried and failed (VIHostVideoError says why)
+const char* VIHostVideoError();
+// Where a srcW x srcH picture goes in the window (aspect kept, centred, GL window coordinates
+// with the origin bottom-left); false when there is no window (headless).
+bool VIHostGetPresentRect(int srcW, int srcH, int* x, int* y, int* w, int* h);
+// Shows the window's back buffer (no-op headless).
+void VIHostSwap();
+// Destroys the context and the window.
+void VIHostShutdown();
+// Writes rgba (top-down rows, 4 bytes a pixel) as a PNG file.
+bool VIWritePNG(const char* path, const u8* rgba, int width, int height);

@@ -47,3 +47,71 @@ inline int PinSet(std::initializer_list<int> pins)
         mask |= 1 << (15 - n);
     return mask;
 }
+
+#include "bowler/bowler.h"
+#include "physics/p_main.h"
+#include "rules/score.h"
+
+// Racking a full rack reads back as ten standing pins (the bowled-game tests rely on it).
+inline bool FullRackReadsBack()
+{
+    SetupPins(static_cast<short>(FULL_RACK), 0, 0, 0);
+    return GetPhysicsResultMask() == FULL_RACK && GetPhysicsResultCount() == 10;
+}
+
+// A bowler at the start of a game.
+inline void StartGame(_MYBOWLER* b, AIType ai)
+{
+    b->inUse = 1;
+    b->aiType = ai;
+    b->scoreCell = 0;
+    b->ballInFrame = 0;
+    b->frameShown = 0;
+    b->standingPins = FULL_RACK;
+    ScoreClearCounts(b->frameCounts);
+    InitializeBowlerScoreBoard(b);
+}
+
+// Racks the bowler's standing pins and knocks down all but those of `leave`, as a shot would.
+inline void RollLeaving(_MYBOWLER* b, int leave)
+{
+    SetupPins(static_cast<short>(b->standingPins), 0, 0, 0);
+    for (int i = 0; i < NUM_PIN_SLOTS; i++) {
+        const int bit = 1 << (14 - i);
+        if ((b->standingPins & bit) && !(leave & bit))
+            Pins[i].state = PIN_FREE;
+    }
+}
+
+// Racks the bowler's standing pins and knocks `down` of them over, lowest slot first.
+inline void RollDown(_MYBOWLER* b, int down)
+{
+    int leave = b->standingPins;
+    for (int i = 0; i < NUM_PIN_SLOTS && down > 0; i++) {
+        const int bit = 1 << (14 - i);
+        if (leave & bit) {
+            leave &= ~bit;
+            down--;
+        }
+    }
+    RollLeaving(b, leave);
+}
+
+// Scores the ball just rolled and advances the turn, as the match loops do.
+inline void ScoreBall(_MYBOWLER* b)
+{
+    ScoreUpdateStandardScore(b);
+    BowlerNextFrame(b, FULL_RACK);
+}
+
+inline void Bowl(_MYBOWLER* b, int down)
+{
+    RollDown(b, down);
+    ScoreBall(b);
+}
+
+inline void BowlAll(_MYBOWLER* b, const std::vector<int>& balls)
+{
+    for (int down : balls)
+        Bowl(b, down);
+}

@@ -4,11 +4,10 @@
 //
 // Fonts 1 to 11 are rendered from the DejaVu faces of the build machine through FreeType (the
 // game never links FreeType); font 0 is our own set of controller-button pictures. Each atlas is
-// an RGBA PNG (white glyphs with coverage in alpha; the button pictures in colour) and each
+// an uncompressed 32-bit DDS (white glyphs with coverage in alpha; the button pictures in colour) and each
 // metrics table a FontMetrics initialiser in the generated source. Same inputs, same bytes.
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -370,22 +369,36 @@ void BakeButtons(const std::string& fontDir, FT_Library ft, const FontSpec& spec
 
 // --- output ----------------------------------------------------------------------------------------
 
-void WritePng(const std::string& path, const Atlas& atlas)
+// Uncompressed 32-bit DDS (A8R8G8B8, top row first), the console texture format of the disc.
+void WriteDds(const std::string& path, const Atlas& atlas)
 {
+    std::vector<uint8_t> out;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    out.insert(out.end(), {'D', 'D', 'S', ' '});
+    u32(124);                                    // header size
+    u32(0x1 | 0x2 | 0x4 | 0x8 | 0x1000);         // caps, height, width, pitch, pixel format
+    u32(static_cast<uint32_t>(atlas.height));
+    u32(static_cast<uint32_t>(atlas.width));
+    u32(static_cast<uint32_t>(atlas.width) * 4);  // pitch
+    u32(0);                                      // depth
+    u32(0);                                      // mipmaps
+    for (int i = 0; i < 11; ++i) u32(0);
+    u32(32);                                     // pixel format size
+    u32(0x40 | 0x1);                             // RGB with alpha
+    u32(0);                                      // no fourCC
+    u32(32);
+    u32(0x00FF0000);
+    u32(0x0000FF00);
+    u32(0x000000FF);
+    u32(0xFF000000);
+    u32(0x1000);                                 // texture
+    for (int i = 0; i < 4; ++i) u32(0);
+    for (size_t i = 0; i < atlas.rgba.size(); i += 4)
+        out.insert(out.end(), {atlas.rgba[i + 2], atlas.rgba[i + 1], atlas.rgba[i], atlas.rgba[i + 3]});
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) Fail("cannot write " + path);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) Fail("png error on " + path);
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(atlas.width), static_cast<png_uint_32>(atlas.height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    for (int y = 0; y < atlas.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&atlas.rgba[static_cast<size_t>(y) * atlas.width * 4]));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size()) Fail("cannot write " + path);
     std::fclose(f);
 }
 
@@ -427,7 +440,7 @@ int main(int argc, char** argv)
             BakeButtons(fontDir, ft, spec, atlas, glyphs);
         else
             BakeFace(fontDir, spec, ft, atlas, glyphs);
-        WritePng(atlasDir + "/" + spec.texture + ".PNG", atlas);
+        WriteDds(atlasDir + "/" + spec.texture + ".DDS", atlas);
         WriteMetrics(out, spec, glyphs);
     }
     std::fclose(out);

@@ -1,0 +1,564 @@
+// OpenGL 3.3 core backend (libepoxy) on the context the video layer made current.
+//
+// Every render target keeps its rows top-down in memory: clip-space y is flipped (see
+// _rwCameraGetClipMatrix and the 2-D path below), so row 0 is the top of the picture in camera
+// rasters, camera textures and texture uploads alike, glReadPixels returns top-down rows, and
+// only the final blit to the window flips. The flip mirrors the winding, so the face that is
+// counter-clockwise on screen is GL's clockwise.
+#include "core/rwinternal.h"
+#include "vi/vi.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct GLRaster {
+    GLuint tex = 0;
+    GLuint fbo = 0;
+    GLuint depth = 0;  // renderbuffer (depth rasters)
+    RwInt32 uploaded = -1;
+};
+
+struct Vertex {
+    float x, y, z;
+    RwUInt8 rgba[4];
+    float u, v;
+};
+
+GLuint sProgram, sVao, sVbo, sEbo;
+GLint uMode, uMVP, uViewport, uTextured, uAlphaTest, uAlphaRef, uFog, uFogRange, uFogColor, uViewZ;
+RwRaster* sShown = nullptr;
+RwRaster* sBoundTarget = nullptr;
+std::vector<Vertex> sScratch;
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColour;
+layout(location = 2) in vec2 aUV;
+uniform int uMode;          // 0: 2-D pixels, 1: 3-D
+uniform mat4 uMVP;
+uniform vec2 uViewport;
+uniform vec4 uViewZ;
+out vec4 vColour;
+out vec2 vUV;
+out float vDepth;
+void main() {
+    if (uMode == 0) {
+        gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, aPos.y / uViewport.y * 2.0 - 1.0, aPos.z * 2.0 - 1.0, 1.0);
+        vDepth = 0.0;
+    } else {
+        gl_Position = uMVP * vec4(aPos, 1.0);
+        vDepth = dot(uViewZ, vec4(aPos, 1.0));
+    }
+    vColour = aColour;
+    vUV = aUV;
+})";
+
+const char* kFragment = R"(#version 330 core
+in vec4 vColour;
+in vec2 vUV;
+in float vDepth;
+uniform sampler2D uTexture;
+uniform int uTextured;
+uniform int uAlphaTest;
+uniform float uAlphaRef;
+uniform int uFog;
+uniform vec2 uFogRange;
+uniform vec3 uFogColor;
+out vec4 fragColour;
+void main() {
+    vec4 c = vColour;
+    if (uTextured != 0)
+        c *= texture(uTexture, vUV);
+    if (uAlphaTest != 0 && !(c.a > uAlphaRef))
+        discard;
+    if (uFog != 0) {
+        float f = clamp((vDepth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.0001), 0.0, 1.0);
+        c.rgb = mix(c.rgb, uFogColor, f);
+    }
+    fragColour = c;
+})";
+
+GLRaster* Data(RwRaster* r)
+{
+    RwRaster* top = _rwRasterTop(r);
+    if (!top->backendData)
+        top->backendData = new GLRaster();
+    return static_cast<GLRaster*>(top->backendData);
+}
+
+GLuint Compile(GLenum type, const char* src)
+{
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "GL shader: %s\n", log);
+    }
+    return s;
+}
+
+void EnsureTexture(RwRaster* top, GLRaster* g)
+{
+    if (!g->tex) {
+        glGenTextures(1, &g->tex);
+        glBindTexture(GL_TEXTURE_2D, g->tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, top->width > 0 ? top->width : 1, top->height > 0 ? top->height : 1, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+}
+
+void Upload(RwRaster* r)
+{
+    RwRaster* top = _rwRasterTop(r);
+    GLRaster* g = Data(top);
+    EnsureTexture(top, g);
+    if (top->pixels && top->width > 0 && top->height > 0 && g->uploaded != top->generation) {
+        glBindTexture(GL_TEXTURE_2D, g->tex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, top->width, top->height, GL_RGBA, GL_UNSIGNED_BYTE, top->pixels);
+        if ((top->format & rwRASTERFORMATAUTOMIPMAP) && (top->format & rwRASTERFORMATMIPMAP))
+            glGenerateMipmap(GL_TEXTURE_2D);
+        g->uploaded = top->generation;
+    }
+    top->dirty = FALSE;
+}
+
+void EnsureTarget(RwRaster* top, GLRaster* g)
+{
+    EnsureTexture(top, g);
+    if (!g->fbo) {
+        glGenFramebuffers(1, &g->fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g->tex, 0);
+    }
+}
+
+// Binds the raster's framebuffer (and the depth raster) with the viewport on its window.
+void BindTarget(RwRaster* r, RwRaster* z)
+{
+    RwRaster* top = _rwRasterTop(r);
+    GLRaster* g = Data(top);
+    EnsureTarget(top, g);
+    glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+    GLuint depth = 0;
+    if (z) {
+        RwRaster* zt = _rwRasterTop(z);
+        GLRaster* zg = Data(zt);
+        if (zg->depth && zt->width == top->width && zt->height == top->height)
+            depth = zg->depth;
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glViewport(r->x, r->y, r->width, r->height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r->x, r->y, r->width, r->height);
+    sBoundTarget = r;
+}
+
+GLenum Blend(RwBlendFunction f)
+{
+    switch (f) {
+    case rwBLENDZERO: return GL_ZERO;
+    case rwBLENDONE: return GL_ONE;
+    case rwBLENDSRCCOLOR: return GL_SRC_COLOR;
+    case rwBLENDINVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case rwBLENDSRCALPHA: return GL_SRC_ALPHA;
+    case rwBLENDINVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case rwBLENDDESTALPHA: return GL_DST_ALPHA;
+    case rwBLENDINVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case rwBLENDDESTCOLOR: return GL_DST_COLOR;
+    case rwBLENDINVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case rwBLENDSRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+    }
+}
+
+GLint Wrap(RwTextureAddressMode a)
+{
+    switch (a) {
+    case rwTEXTUREADDRESSMIRROR: return GL_MIRRORED_REPEAT;
+    case rwTEXTUREADDRESSCLAMP: return GL_CLAMP_TO_EDGE;
+    case rwTEXTUREADDRESSBORDER: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+    }
+}
+
+void ApplyStates(bool textured, bool is3D)
+{
+    const rwRenderStates* s = _rwRenderStatesGet();
+    if (s->vertexAlpha) {
+        glEnable(GL_BLEND);
+        glBlendFunc(Blend(s->srcBlend), Blend(s->destBlend));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (s->zTest)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(s->zWrite ? GL_TRUE : GL_FALSE);
+    if (s->cullMode == rwCULLMODECULLBACK || s->cullMode == rwCULLMODECULLFRONT) {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glCullFace(s->cullMode == rwCULLMODECULLBACK ? GL_BACK : GL_FRONT);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    RwRaster* tex = textured ? s->textureRaster : nullptr;
+    glUniform1i(uTextured, tex ? 1 : 0);
+    if (tex) {
+        RwRaster* top = _rwRasterTop(tex);
+        GLRaster* g = Data(top);
+        if ((top->type & rwRASTERTYPEMASK) == rwRASTERTYPECAMERATEXTURE || (top->type & rwRASTERTYPEMASK) == rwRASTERTYPECAMERA)
+            EnsureTarget(top, g);
+        if (top->pixels && g->uploaded != top->generation)
+            Upload(top);
+        EnsureTexture(top, g);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, g->tex);
+        bool mip = (top->format & rwRASTERFORMATMIPMAP) && (top->format & rwRASTERFORMATAUTOMIPMAP);
+        GLint mag = GL_LINEAR, min = GL_LINEAR;
+        switch (s->filter) {
+        case rwFILTERNEAREST: mag = min = GL_NEAREST; break;
+        case rwFILTERMIPNEAREST: mag = GL_NEAREST; min = mip ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST; break;
+        case rwFILTERMIPLINEAR: mag = GL_NEAREST; min = mip ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST; break;
+        case rwFILTERLINEARMIPNEAREST: min = mip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
+        case rwFILTERLINEARMIPLINEAR: min = mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
+        default: break;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(s->addressU));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(s->addressV));
+    }
+    bool alphaTest = s->vertexAlpha && s->alphaTest != rwALPHATESTFUNCTIONALWAYS;
+    glUniform1i(uAlphaTest, alphaTest ? 1 : 0);
+    glUniform1f(uAlphaRef, static_cast<float>(s->alphaRef) / 255.0f);
+    RwCamera* cam = _rwCurrentCamera();
+    bool fog = is3D && s->fog && cam;
+    glUniform1i(uFog, fog ? 1 : 0);
+    if (fog) {
+        glUniform2f(uFogRange, cam->fogPlane, cam->latchedFar);
+        glUniform3f(uFogColor, ((s->fogColor >> 16) & 255) / 255.0f, ((s->fogColor >> 8) & 255) / 255.0f,
+                    (s->fogColor & 255) / 255.0f);
+    }
+}
+
+GLenum Prim(RwPrimitiveType t)
+{
+    switch (t) {
+    case rwPRIMTYPELINELIST: return GL_LINES;
+    case rwPRIMTYPEPOLYLINE: return GL_LINE_STRIP;
+    case rwPRIMTYPETRILIST: return GL_TRIANGLES;
+    case rwPRIMTYPETRISTRIP: return GL_TRIANGLE_STRIP;
+    case rwPRIMTYPETRIFAN: return GL_TRIANGLE_FAN;
+    default: return GL_POINTS;
+    }
+}
+
+void Unpack(RwUInt32 c, RwUInt8 out[4])
+{
+    out[0] = static_cast<RwUInt8>(c >> 16);
+    out[1] = static_cast<RwUInt8>(c >> 8);
+    out[2] = static_cast<RwUInt8>(c);
+    out[3] = static_cast<RwUInt8>(c >> 24);
+}
+
+void Submit(RwPrimitiveType t, const RwImVertexIndex* idx, RwInt32 ni)
+{
+    glBindVertexArray(sVao);
+    glBindBuffer(GL_ARRAY_BUFFER, sVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sScratch.size() * sizeof(Vertex)), sScratch.data(), GL_STREAM_DRAW);
+    if (idx) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sEbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ni * sizeof(RwImVertexIndex)), idx, GL_STREAM_DRAW);
+        glDrawElements(Prim(t), ni, GL_UNSIGNED_SHORT, nullptr);
+    } else {
+        glDrawArrays(Prim(t), 0, static_cast<GLsizei>(sScratch.size()));
+    }
+}
+
+// --- backend entry points ------------------------------------------------------------------------
+
+RwBool Open()
+{
+    if (epoxy_gl_version() < 33)
+        return FALSE;
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
+    sProgram = glCreateProgram();
+    glAttachShader(sProgram, vs);
+    glAttachShader(sProgram, fs);
+    glLinkProgram(sProgram);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(sProgram, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(sProgram);
+        return FALSE;
+    }
+    uMode = glGetUniformLocation(sProgram, "uMode");
+    uMVP = glGetUniformLocation(sProgram, "uMVP");
+    uViewport = glGetUniformLocation(sProgram, "uViewport");
+    uTextured = glGetUniformLocation(sProgram, "uTextured");
+    uAlphaTest = glGetUniformLocation(sProgram, "uAlphaTest");
+    uAlphaRef = glGetUniformLocation(sProgram, "uAlphaRef");
+    uFog = glGetUniformLocation(sProgram, "uFog");
+    uFogRange = glGetUniformLocation(sProgram, "uFogRange");
+    uFogColor = glGetUniformLocation(sProgram, "uFogColor");
+    uViewZ = glGetUniformLocation(sProgram, "uViewZ");
+    glGenVertexArrays(1, &sVao);
+    glGenBuffers(1, &sVbo);
+    glGenBuffers(1, &sEbo);
+    glBindVertexArray(sVao);
+    glBindBuffer(GL_ARRAY_BUFFER, sVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, rgba)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glUseProgram(sProgram);
+    glUniform1i(glGetUniformLocation(sProgram, "uTexture"), 0);
+    sShown = nullptr;
+    return TRUE;
+}
+
+void Close()
+{
+    glDeleteBuffers(1, &sVbo);
+    glDeleteBuffers(1, &sEbo);
+    glDeleteVertexArrays(1, &sVao);
+    glDeleteProgram(sProgram);
+    sShown = nullptr;
+    sBoundTarget = nullptr;
+}
+
+void RasterCreate(RwRaster* r)
+{
+    if ((r->type & rwRASTERTYPEMASK) == rwRASTERTYPEZBUFFER && r->width > 0 && r->height > 0) {
+        GLRaster* g = Data(r);
+        glGenRenderbuffers(1, &g->depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, g->depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, r->width, r->height);
+    }
+}
+
+void RasterDestroy(RwRaster* r)
+{
+    if (sShown == r)
+        sShown = nullptr;
+    if (sBoundTarget && _rwRasterTop(sBoundTarget) == r)
+        sBoundTarget = nullptr;
+    GLRaster* g = static_cast<GLRaster*>(r->backendData);
+    if (!g)
+        return;
+    if (g->fbo)
+        glDeleteFramebuffers(1, &g->fbo);
+    if (g->tex)
+        glDeleteTextures(1, &g->tex);
+    if (g->depth)
+        glDeleteRenderbuffers(1, &g->depth);
+    delete g;
+    r->backendData = nullptr;
+}
+
+void RasterUpload(RwRaster* r) { Upload(r); }
+
+RwBool RasterRead(RwRaster* r, RwUInt8* rgba)
+{
+    RwRaster* top = _rwRasterTop(r);
+    GLRaster* g = Data(top);
+    if ((top->type & rwRASTERTYPEMASK) == rwRASTERTYPEZBUFFER)
+        return FALSE;
+    EnsureTarget(top, g);
+    glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(r->x, r->y, r->width, r->height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (sBoundTarget) {
+        RwRaster* t = sBoundTarget;
+        sBoundTarget = nullptr;
+        RwCamera* c = _rwCurrentCamera();
+        BindTarget(t, c ? c->zBuffer : nullptr);
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+void CameraBegin(RwCamera* c)
+{
+    BindTarget(c->frameBuffer, c->zBuffer);
+    glUseProgram(sProgram);
+}
+
+void CameraEnd(RwCamera*) { sBoundTarget = nullptr; }
+
+void CameraClear(RwCamera* c, const RwRGBA* col, RwInt32 mode)
+{
+    RwRaster* prev = sBoundTarget;
+    BindTarget(c->frameBuffer, c->zBuffer);
+    GLbitfield bits = 0;
+    if (mode & rwCAMERACLEARIMAGE) {
+        glClearColor(col->red / 255.0f, col->green / 255.0f, col->blue / 255.0f, col->alpha / 255.0f);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (mode & (rwCAMERACLEARZ | rwCAMERACLEARSTENCIL)) {
+        glDepthMask(GL_TRUE);
+        glClearDepth(1.0);
+        glClearStencil(0);
+        bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    }
+    if (bits)
+        glClear(bits);
+    RwCamera* cur = _rwCurrentCamera();
+    if (prev && cur)
+        BindTarget(cur->frameBuffer, cur->zBuffer);
+}
+
+void CameraShow(RwCamera* c)
+{
+    RwRaster* top = _rwRasterTop(c->frameBuffer);
+    GLRaster* g = Data(top);
+    EnsureTarget(top, g);
+    sShown = top;
+    int x, y, w, h;
+    if (VIHostGetPresentRect(top->width, top->height, &x, &y, &w, &h)) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g->fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, x * 2 + w, y * 2 + h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // Rows are top-down in the target; the window's origin is bottom-left.
+        glBlitFramebuffer(0, 0, top->width, top->height, x, y + h, x + w, y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    VIHostSwap();
+    sBoundTarget = nullptr;
+}
+
+void Draw2D(RwPrimitiveType t, const RwIm2DVertex* v, RwInt32 n, const RwImVertexIndex* idx, RwInt32 ni)
+{
+    RwCamera* c = _rwCurrentCamera();
+    if (!c)
+        return;
+    if (!sBoundTarget)
+        BindTarget(c->frameBuffer, c->zBuffer);
+    sScratch.resize(static_cast<size_t>(n));
+    for (RwInt32 i = 0; i < n; i++) {
+        Vertex& o = sScratch[static_cast<size_t>(i)];
+        o.x = v[i].x;
+        o.y = v[i].y;
+        o.z = v[i].z;
+        Unpack(v[i].emissiveColor, o.rgba);
+        o.u = v[i].u;
+        o.v = v[i].v;
+    }
+    glUniform1i(uMode, 0);
+    glUniform2f(uViewport, static_cast<float>(c->frameBuffer->width), static_cast<float>(c->frameBuffer->height));
+    ApplyStates(true, false);
+    Submit(t, idx, ni);
+}
+
+void Draw3D(RwPrimitiveType t, const RwIm3DVertex* v, RwInt32 n, const RwImVertexIndex* idx, RwInt32 ni,
+            const RwMatrix* ltm, RwUInt32 flags)
+{
+    RwCamera* c = _rwCurrentCamera();
+    if (!c)
+        return;
+    if (!sBoundTarget)
+        BindTarget(c->frameBuffer, c->zBuffer);
+    sScratch.resize(static_cast<size_t>(n));
+    for (RwInt32 i = 0; i < n; i++) {
+        Vertex& o = sScratch[static_cast<size_t>(i)];
+        RwV3d p = v[i].objVertex;
+        if (ltm)
+            RwV3dTransformPoint(&p, &p, ltm);
+        o.x = p.x;
+        o.y = p.y;
+        o.z = p.z;
+        if (flags & rwIM3D_VERTEXRGBA)
+            Unpack(v[i].color, o.rgba);
+        else
+            o.rgba[0] = o.rgba[1] = o.rgba[2] = o.rgba[3] = 255;
+        o.u = v[i].u;
+        o.v = v[i].v;
+    }
+    float m[16];
+    _rwCameraGetClipMatrix(c, m);
+    glUniform1i(uMode, 1);
+    glUniformMatrix4fv(uMVP, 1, GL_FALSE, m);
+    const RwMatrix& vm = c->viewMatrix;
+    glUniform4f(uViewZ, vm.right.z, vm.up.z, vm.at.z, vm.pos.z);
+    ApplyStates((flags & rwIM3D_VERTEXUV) != 0, true);
+    Submit(t, idx, ni);
+}
+
+void RasterRender(RwRaster* src, RwRaster* target, const RwRect* rect)
+{
+    RwRaster* prev = sBoundTarget;
+    BindTarget(target, nullptr);
+    Vertex q[4] = {};
+    float x0 = static_cast<float>(rect->x), y0 = static_cast<float>(rect->y);
+    float x1 = x0 + static_cast<float>(rect->w), y1 = y0 + static_cast<float>(rect->h);
+    float xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1}, us[4] = {0, 1, 0, 1}, vs[4] = {0, 0, 1, 1};
+    sScratch.resize(4);
+    for (int i = 0; i < 4; i++) {
+        q[i] = {xs[i], ys[i], 0.0f, {255, 255, 255, 255}, us[i], vs[i]};
+        sScratch[static_cast<size_t>(i)] = q[i];
+    }
+    RwRaster* top = _rwRasterTop(src);
+    GLRaster* g = Data(top);
+    if (top->pixels && g->uploaded != top->generation)
+        Upload(top);
+    EnsureTexture(top, g);
+    glUseProgram(sProgram);
+    glUniform1i(uMode, 0);
+    glUniform2f(uViewport, static_cast<float>(target->width), static_cast<float>(target->height));
+    glUniform1i(uTextured, 1);
+    glUniform1i(uAlphaTest, 0);
+    glUniform1i(uFog, 0);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g->tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    Submit(rwPRIMTYPETRISTRIP, nullptr, 0);
+    sBoundTarget = nullptr;
+    RwCamera* cur = _rwCurrentCamera();
+    if (prev && cur)
+        BindTarget(cur->frameBuffer, cur->zBuffer);
+}
+
+void StateChanged(RwRenderState, void*) {}
+void CameraTextureFlush(RwRaster*) { glFlush(); }
+
+RwBool ReadPresented(RwUInt8* rgba, RwInt32 width, RwInt32 height)
+{
+    if (!sShown || sShown->width != width || sShown->height != height)
+        return FALSE;
+    return RasterRead(sShown, rgba);
+}
+
+}  // namespace
+
+const rwBackend _rwGLBackend = {
+    "gl",      Open,       Close,  RasterCreate, RasterDestroy, RasterUpload, RasterRead,   CameraBegin,
+    CameraEnd, CameraClear, CameraShow, Draw2D,  Draw3D,        RasterRender, StateChanged, CameraTextureFlush,
+    ReadPresented,
+};

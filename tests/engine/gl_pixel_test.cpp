@@ -1,0 +1,120 @@
+// Pixels drawn by the GL backend on the headless context, read back from PNG screenshots.
+#include "enginefixture.h"
+#include "pc/pcconfig.h"
+#include "shell/ortho.h"
+#include "shell/rware.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+struct GLPixelTest : ::testing::Test {
+    RwCamera* cam = nullptr;
+    RwImage* shot = nullptr;
+    void SetUp() override
+    {
+        VIInit();
+        ASSERT_TRUE(VIHostVideoReady()) << VIHostVideoError();
+        StartEngine(rwBACKENDGL);
+        ASSERT_EQ(RwEngineGetBackend(), rwBACKENDGL);
+        RsGlobal = {640, 480};
+        cam = CameraCreate(640, 480, 1);
+        ASSERT_NE(cam, nullptr);
+    }
+    void TearDown() override
+    {
+        PCGetConfig().screenshots.clear();
+        RwImageDestroy(shot);
+        CameraDestroy(cam);
+        StopEngine();
+        VIHostShutdown();
+    }
+    // Shows the camera's picture and reads back the screenshot written for that frame.
+    void ShowAndCapture(const char* file)
+    {
+        std::string path = ::testing::TempDir() + file;
+        std::remove(path.c_str());
+        PCGetConfig().screenshots = {{static_cast<long>(VIGetPresentCount()) + 1, path}};
+        RwCameraShowRaster(cam, nullptr, 0);
+        shot = RtPNGImageRead(path.c_str());
+        ASSERT_NE(shot, nullptr) << path;
+        ASSERT_EQ(RwImageGetWidth(shot), 640);
+        ASSERT_EQ(RwImageGetHeight(shot), 480);
+    }
+    void ExpectPixel(int x, int y, int r, int g, int b) const
+    {
+        const RwUInt8* p = RwImageGetPixels(shot) + y * RwImageGetStride(shot) + x * 4;
+        const int tol = 3;
+        EXPECT_NEAR(p[0], r, tol) << "at " << x << "," << y;
+        EXPECT_NEAR(p[1], g, tol) << "at " << x << "," << y;
+        EXPECT_NEAR(p[2], b, tol) << "at " << x << "," << y;
+    }
+};
+
+TEST_F(GLPixelTest, TexturedBlendedQuadLandsTopDown)
+{
+    // 1 x 2 texture: red on top, green below.
+    RwRaster* r = RwRasterCreate(1, 2, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    RwUInt8* p = RwRasterLock(r, 0, rwRASTERLOCKWRITE);
+    const RwUInt8 texels[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    std::memcpy(p, texels, 8);
+    RwRasterUnlock(r);
+    RwTexture* tex = RwTextureCreate(r);
+    RwTextureSetFilterMode(tex, rwFILTERNEAREST);
+
+    RwRGBA blue = {0, 0, 255, 255};
+    RwCameraClear(cam, &blue, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    ASSERT_TRUE(RwCameraBeginUpdate(cam));
+    RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, reinterpret_cast<void*>(rwFILTERNEAREST));
+    RGBAStruct half = {255, 255, 255, 128};
+    // Quad over x 0.25..0.75, y 0.25..0.75 (pixels 160..480, 120..360).
+    RenderQuad(tex, 0.25f, 0.25f, 0.75f, 0.25f, 0.25f, 0.75f, 0.75f, 0.75f, &half, nullptr, 0);
+    RwCameraEndUpdate(cam);
+    ShowAndCapture("gl_quad.png");
+
+    ExpectPixel(10, 10, 0, 0, 255);      // background
+    ExpectPixel(320, 180, 128, 0, 127);  // red half over blue
+    ExpectPixel(320, 300, 0, 128, 127);  // green half over blue
+    ExpectPixel(600, 300, 0, 0, 255);
+    RwTextureDestroy(tex);
+}
+
+TEST_F(GLPixelTest, SubRasterClearTouchesOnlyItsWindow)
+{
+    RwRGBA black = {0, 0, 0, 255}, red = {255, 0, 0, 255}, white = {255, 255, 255, 255};
+    RwCameraClear(cam, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+
+    RwCamera* sub = CameraCreate(0, 0, 0);
+    ASSERT_NE(sub, nullptr);
+    RwRasterDestroy(RwCameraGetRaster(sub));
+    RwRaster* window = RwRasterCreate(0, 0, 0, rwRASTERTYPECAMERA | rwRASTERDONTALLOCATE);
+    RwRaster* zWindow = RwRasterCreate(0, 0, 0, rwRASTERTYPEZBUFFER | rwRASTERDONTALLOCATE);
+    RwRect rect = {100, 50, 200, 100};
+    ASSERT_TRUE(RwRasterSubRaster(window, RwCameraGetRaster(cam), &rect));
+    ASSERT_TRUE(RwRasterSubRaster(zWindow, RwCameraGetZRaster(cam), &rect));
+    RwCameraSetRaster(sub, window);
+    RwCameraSetZRaster(sub, zWindow);
+    RwCameraClear(sub, &red, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+
+    // 2-D drawing on the sub-camera is in the window's own pixels: a white quad over its left
+    // half (normalised to the 640 x 480 screen: 100 pixels = 0.15625).
+    ASSERT_TRUE(RwCameraBeginUpdate(sub));
+    RGBAStruct w = {255, 255, 255, 255};
+    RenderQuad(nullptr, 0, 0, 0.15625f, 0, 0, 1.0f, 0.15625f, 1.0f, &w, nullptr, 0);
+    RwCameraEndUpdate(sub);
+    (void)white;
+    ShowAndCapture("gl_sub.png");
+
+    ExpectPixel(50, 30, 0, 0, 0);      // outside, above-left
+    ExpectPixel(100, 50, 255, 255, 255);  // window's top-left pixel, under the white quad
+    ExpectPixel(250, 100, 255, 0, 0);  // window's right half stays red
+    ExpectPixel(299, 149, 255, 0, 0);  // last pixel inside
+    ExpectPixel(300, 100, 0, 0, 0);    // just right of the window
+    ExpectPixel(250, 150, 0, 0, 0);    // just below
+    RwCameraSetZRaster(sub, nullptr);
+    RwCameraSetRaster(sub, nullptr);
+    RwRasterDestroy(zWindow);
+    RwRasterDestroy(window);
+    CameraDestroy(sub);
+}

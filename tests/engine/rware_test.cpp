@@ -1,0 +1,133 @@
+// Engine start-up module: cameras, view windows, pin level of detail, dictionary clean-up.
+#include "enginefixture.h"
+#include "shell/font.h"
+#include "shell/rware.h"
+#include "standin/standin.h"
+
+struct RwareTest : EngineTest {};
+
+TEST_F(RwareTest, ViewWindowGivesTheLargerSideTheFullValue)
+{
+    RwCamera* cam = CameraCreate(64, 48, 0);
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(RwCameraGetZRaster(cam), nullptr);
+    struct Case {
+        float w, h, vw, x, y;
+    } cases[] = {{640, 480, 0.4f, 0.4f, 0.3f}, {480, 640, 0.4f, 0.3f, 0.4f}, {100, 100, 0.5f, 0.5f, 0.5f}};
+    for (const Case& c : cases) {
+        CameraSetViewWindow(cam, c.w, c.h, c.vw);
+        EXPECT_FLOAT_EQ(RwCameraGetViewWindow(cam)->x, c.x) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(RwCameraGetViewWindow(cam)->y, c.y) << c.w << "x" << c.h;
+    }
+    CameraDestroy(cam);
+    CameraDestroy(nullptr);
+}
+
+TEST_F(RwareTest, CameraSizeRebuildsTheRastersAndTheViewWindow)
+{
+    RwCamera* cam = CameraCreate(640, 480, 1);
+    ASSERT_NE(RwCameraGetZRaster(cam), nullptr);
+    RwRect rect = {0, 0, 320, 480};
+    CameraSize(cam, &rect, 0.4f, 4.0f / 3.0f);
+    EXPECT_EQ(RwRasterGetWidth(RwCameraGetRaster(cam)), 320);
+    EXPECT_EQ(RwRasterGetHeight(RwCameraGetZRaster(cam)), 480);
+    EXPECT_FLOAT_EQ(RwCameraGetViewWindow(cam)->x, 0.4f * 320 / 480);
+    EXPECT_FLOAT_EQ(RwCameraGetViewWindow(cam)->y, 0.4f);
+    RwRect empty = {0, 0, 0, 100};
+    CameraSize(cam, &empty, 0.9f, 1.0f);
+    EXPECT_EQ(RwRasterGetWidth(RwCameraGetRaster(cam)), 320) << "an empty rect changes nothing";
+    CameraDestroy(cam);
+}
+
+TEST_F(RwareTest, PinLevelOfDetailByDepthAlongTheView)
+{
+    RwCamera* cam = CameraCreate(64, 48, 0);
+    RwV3d y = {0, 1, 0}, at = {10, 5, -20};
+    RwFrameRotate(RwCameraGetFrame(cam), &y, 30.0f, rwCOMBINEREPLACE);
+    RwFrameTranslate(RwCameraGetFrame(cam), &at, rwCOMBINEPOSTCONCAT);
+    const RwMatrix* m = RwFrameGetLTM(RwCameraGetFrame(cam));
+    struct Case {
+        float depth;
+        RwInt32 level;
+    } cases[] = {{149, 0}, {150, 2}, {600, 2}, {1000, 2}};
+    for (const Case& c : cases) {
+        // The pin sits at that depth, off to the side: only the depth counts.
+        RwV3d pos = m->pos;
+        RwV3dIncrementScaled(&pos, &m->at, c.depth);
+        RwV3dIncrementScaled(&pos, &m->right, 40.0f);
+        EXPECT_EQ(PinLODForPosition(cam, &pos), c.level) << c.depth;
+    }
+    CameraDestroy(cam);
+}
+
+static RwTexDictionary* CountDict(RwTexDictionary* d, void* n)
+{
+    ++*static_cast<int*>(n);
+    return d;
+}
+
+TEST_F(RwareTest, DictionaryCleanUpSparesFontBowlerAndLoadScreen)
+{
+    RwTexDictionary* spared[3] = {RwTexDictionaryCreate(), RwTexDictionaryCreate(), RwTexDictionaryCreate()};
+    pFontTexDict = spared[0];
+    pBowlerTexDict = spared[1];
+    pLoadTexDict = spared[2];
+    RwTexDictionary* scene = RwTexDictionaryCreate();
+    for (RwTexDictionary* d : {spared[0], spared[1], spared[2], scene}) {
+        RwRaster* r = RwRasterCreate(1, 1, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+        RwTexture* t = RwTextureCreate(r);
+        RwTextureSetName(t, "T");
+        RwTexDictionaryAddTexture(d, t);
+    }
+    // A scene texture held three times is still freed (ASan would see a leak otherwise).
+    RwTextureAddRef(RwTexDictionaryFindNamedTexture(scene, "T"));
+    RwTextureAddRef(RwTexDictionaryFindNamedTexture(scene, "T"));
+
+    RwTexDictionaryForAllTexDictionaries(TexDictDestroyCB, nullptr);
+    int count = 0;
+    RwTexDictionaryForAllTexDictionaries(CountDict, &count);
+    EXPECT_EQ(count, 3);
+    for (RwTexDictionary* d : spared) {
+        EXPECT_EQ(RwTexDictionaryGetNumTextures(d), 1);
+        EXPECT_EQ(RwTextureGetRefCount(RwTexDictionaryFindNamedTexture(d, "T")), 1);
+        RwTexDictionaryDestroy(d);
+    }
+    pFontTexDict = pBowlerTexDict = pLoadTexDict = nullptr;
+}
+
+TEST_F(RwareTest, DolphinTextureReadPrefersTheConsoleFormat)
+{
+    RwImage* im = RwImageCreate(2, 2, 32);
+    RwImageAllocatePixels(im);
+    RwImageGetPixels(im)[0] = 200;
+    RwImageWrite(im, (::testing::TempDir() + "BOTH.png").c_str());
+    RwImageGetPixels(im)[0] = 100;
+    RwImageWrite(im, (::testing::TempDir() + "ONLYPNG.png").c_str());
+    RwImageDestroy(im);
+    // A DDS with a different first pixel.
+    RwImage* dds = RwImageCreate(2, 2, 32);
+    RwImageAllocatePixels(dds);
+    RwImageGetPixels(dds)[0] = 50;
+    extern RwImage* RtDDSImageWrite(RwImage*, const RwChar*);
+    RtDDSImageWrite(dds, (::testing::TempDir() + "BOTH.DDS").c_str());
+    RwImageDestroy(dds);
+    RwImageSetPath(::testing::TempDir().c_str());
+
+    DefaultTextureRead = RwTextureGetReadCallBack();
+    RwTextureSetReadCallBack(DolphinTextureRead);
+    RwTexDictionary* d = RwTexDictionaryCreate();
+    RwTexDictionarySetCurrent(d);
+    struct Case {
+        const char* name;
+        int firstByte;
+    } cases[] = {{"BOTH", 50}, {"ONLYPNG", 100}};
+    for (const Case& c : cases) {
+        RwTexture* t = RwTextureRead(c.name, nullptr);
+        ASSERT_NE(t, nullptr) << c.name;
+        EXPECT_EQ(RwTextureGetDictionary(t), d) << c.name;
+        EXPECT_EQ(RwRasterGetPixels(RwTextureGetRaster(t))[0], c.firstByte) << c.name;
+    }
+    EXPECT_EQ(RwTextureRead("NOWHERE", nullptr), nullptr);
+    RwTextureSetReadCallBack(DefaultTextureRead);
+    RwTexDictionaryDestroy(d);
+}

@@ -1,0 +1,65 @@
+// Whole shots (racking, roll phase, interpolation, pin phase) per second on one core, for a
+// fixed mix of pocket strikes, gutter balls and light hits on the indoor alley.
+#include <chrono>
+#include <cstdio>
+
+#include "physics/oil.h"
+#include "physics/p_main.h"
+
+namespace {
+
+struct BenchShot {
+    u16 rack;
+    float x, vx, speed, spin;
+};
+
+const BenchShot kMix[] = {
+    {PINMASK_TENPINS, 3.0f, (5.5f - 3.0f) / 180.0f * 70.0f, 70.0f, 0.0f},  // pocket strike
+    {PINMASK_TENPINS, 6.0f, (5.5f - 6.0f) / 180.0f * 70.0f, 70.0f, 0.0f},  // pocket strike
+    {PINMASK_TENPINS, 1.0f, -3.0f, 70.0f, 0.0f},                           // gutter ball
+    {PINMASK_TENPINS, 9.4f, 3.0f, 65.0f, 0.0f},                            // gutter ball
+    {0x4000, 6.9f, 0.0f, 70.0f, 0.0f},                                     // light hit
+    {PINMASK_TENPINS, 0.6f, 0.0f, 70.0f, 0.0f},                            // light edge hit
+};
+
+BallPhysicsInfo kBall = {0.27f, 0.7f, 61, 245, -1, 16.0f};
+
+void Shot(const BenchShot& s)
+{
+    SetupPins((short)s.rack, 0, 0, 0);
+    if (StartPhysics(s.x, 0.0f, s.vx, s.speed, s.spin, 0.0f, &kBall, GetActiveOilPattern(),
+                     THROW_CPU)) {
+        InterpolateBallRollFrames();
+        while (RunPhysics()) {
+        }
+    } else {
+        InterpolateBallRollFrames();
+    }
+}
+
+}  // namespace
+
+int main()
+{
+    SetAlleyPhysicsParameters(9.25f, 1.0f, 3.5f, 30.0f);
+    SetNewOilPattern(OIL_BLEND);
+    using Clock = std::chrono::steady_clock;
+    const int kMixSize = (int)(sizeof kMix / sizeof kMix[0]);
+    for (int k = 0; k < 60; k++)  // warm up
+        Shot(kMix[k % kMixSize]);
+    long shots = 0;
+    auto start = Clock::now();
+    double seconds = 0.0;
+    int standing = 0;
+    while (seconds < 2.0) {
+        for (int k = 0; k < kMixSize; k++) {
+            Shot(kMix[k]);
+            standing += GetPhysicsResultCount();
+        }
+        shots += kMixSize;
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    std::printf("physics_shots_per_second: %.0f\n", (double)shots / seconds);
+    std::fprintf(stderr, "(%ld shots, %d pins left standing in all)\n", shots, standing);
+    return 0;
+}
