@@ -881,9 +881,23 @@ int FUCLoadTextureDictionary()
         REPORT(WHERE(FUCLoadTextureDictionary), FUCERROR_NOTOPEN);
         return 0;
     }
-    // Texture dictionaries arrive with the engine's streams.
-    REPORT(WHERE(FUCLoadTextureDictionary), FUCERROR_CORRUPT);
-    return 0;
+    RwTexDictionary* dict = nullptr;
+    if (FUCSeek(0) == 0) {
+        RwMemory memory = {pFUCFB, *pFUCTOC->unpackedSize[0]};
+        if (RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory)) {
+            if (RwStreamFindChunk(stream, rwID_TEXDICTIONARY, nullptr, nullptr))
+                dict = RwTexDictionaryStreamRead(stream);
+            RwStreamClose(stream, nullptr);
+        }
+    }
+    if (!dict) {
+        REPORT(WHERE(FUCLoadTextureDictionary), FUCERROR_CORRUPT);
+        return 0;
+    }
+    if (RwTexDictionary* current = RwTexDictionaryGetCurrent())
+        RwTexDictionaryDestroy(current);
+    RwTexDictionarySetCurrent(dict);
+    return 1;
 }
 
 // The error callback's view of "one of the file functions in the engine's file interface".
