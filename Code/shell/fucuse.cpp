@@ -735,7 +735,8 @@ size_t _FUCfread(void* buffer, size_t size, size_t count, void* handle)
             REPORT(WHERE(_FUCfread), FUCERROR_OUTSIDEFS, buffer, size, count, handle);
         return got;
     }
-    if (f->eof) {
+    if (f->eof || f->position > f->size) {
+        f->eof = 1;
         REPORT(WHERE(_FUCfread), FUCERROR_EOF, buffer, size, count, handle);
         return 0;
     }
@@ -778,7 +779,8 @@ char* _FUCfgets(char* buffer, int n, void* handle)
     }
     if (n < 1 || !buffer)
         return nullptr;
-    if (f->eof) {
+    if (f->eof || f->position > f->size) {
+        f->eof = 1;
         REPORT(WHERE(_FUCfgets), FUCERROR_EOF, buffer, n, handle);
         return nullptr;
     }
