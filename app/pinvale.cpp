@@ -137,6 +137,7 @@ int main(int argc, char** argv)
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    GameMain();
+    if (GameMain() != 0)
+        return 1;
     return PCQuitExitStatus();
 }

@@ -4,6 +4,8 @@
 #include "GCN/pad.h"
 #include "ax/ax.h"
 #include "os/os.h"
+#include "rpworld.h"
+#include "shell/rware.h"
 #include "shell/input.h"
 #include "rwcore.h"
 #include "pc/pcconfig.h"
@@ -33,17 +35,30 @@ enum { PAD_BUTTON_B_ID = 8, PAD_BUTTON_X_ID = 9, PAD_BUTTON_START_ID = 11 };
 
 // --- the frame hub ------------------------------------------------------------------------
 
+static RwRGBA BackgroundColor = {0, 0, 0, 0};
+
+const RwRGBA* GCNBackgroundColor() { return &BackgroundColor; }
+
 void RenderStart(_BSPWorld* world, int clear)
 {
-    (void)world;
-    (void)clear;
+    RwCamera* camera = CameraControlGetCamera();
+    if (!camera && world)
+        camera = world->camera;
+    if (!camera)
+        return;
+    if (clear)
+        RwCameraClear(camera, &BackgroundColor, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    RwCameraBeginUpdate(camera);
 }
 
-void RenderWorld(RpWorld*) {}
+void RenderWorld(RpWorld* world)
+{
+    if (world)
+        RpWorldRender(world);
+}
 
 void RenderEnd(_BSPWorld* world, int show)
 {
-    (void)world;
     RandomSeed += 1;
     if (show) {
         Font_RenderBuffer(1);
@@ -61,8 +76,16 @@ void RenderEnd(_BSPWorld* world, int show)
             }
         }
     }
+    RwCamera* camera = world ? world->camera : nullptr;
+    if (camera)
+        RwCameraEndUpdate(camera);
     if (show) {
-        VIFramePresented(nullptr);
+        if (camera) {
+            RwCameraShowRaster(camera, nullptr, 0);
+            RwCameraSetNearClipPlane(camera, 1.0f);
+        } else {
+            VIFramePresented(nullptr);  // nothing to show: the frame still counts
+        }
         AudioHeartBeat();
         PlatformHeartBeat();
         if (InputBlocked > 0)

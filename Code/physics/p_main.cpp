@@ -345,7 +345,7 @@ int StartPhysics(float x, float z, float vx, float vz, float sx, float sz, BallP
     // A new shot restarts the recording after the rack's frame 0.
     PhysicsDone = 0;
     RollPhaseFrames = 1;
-    if (!ball || !oil) {
+    if (!ball || !oil || !(ball->RG > 0.0f)) {
         PhysicsDone = 1;
         return 0;
     }
@@ -502,7 +502,7 @@ void DoBallSlip(float mu, float g)
     float len = 0.9604f * Max(ax, az) + 0.3978f * Min(ax, az);
     float force = mu * g;
     float jx, jz;
-    if (force >= len) {
+    if (force >= len || !(len > 0.0f)) {
         Ball.sliding = 0;
         jx = -sx;
         jz = -sz;

@@ -1,8 +1,13 @@
 // Screen fade state machine and plane.
 #include "shell/fade.h"
 
+#include <cstdint>
+
 #include "GCN/gcn.h"
+#include "rwcore.h"
 #include "shell/menu.h"
+#include "shell/ortho.h"
+#include "standin/standin.h"  // the front end: the menu backdrop tiles
 
 FadeState FadeStatus = FADE_IDLE;
 float FadeValue = 0.0f;
@@ -59,5 +64,16 @@ int FadeComplete()
 
 void FadeRenderFadePlane(_BSPWorld* world)
 {
-    (void)world;
+    if (FadeValue < 1.0f) return;
+    const int alpha = FadeValue > 255.0f ? 255 : static_cast<int>(FadeValue);
+    if (FadeMode) {
+        RenderMainMenuBackgroundTiles(world, BackgroundTile, alpha);
+        return;
+    }
+    RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, reinterpret_cast<void*>(static_cast<intptr_t>(FALSE)));
+    RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void*>(static_cast<intptr_t>(FALSE)));
+    RGBAStruct black = {0, 0, 0, alpha};
+    RenderQuad(nullptr, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, &black, nullptr, 0);
+    RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void*>(static_cast<intptr_t>(TRUE)));
+    RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, reinterpret_cast<void*>(static_cast<intptr_t>(TRUE)));
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "rwcore.h"
+#include "shell/ortho.h"
+#include "shell/rware.h"
 
 #include "shell/menu.h"
 #include "shell/widestr.h"
@@ -15,17 +17,11 @@
 
 namespace {
 
-// The screen in pixels: the raster of the camera being drawn into (640 x 480 without one).
+// The screen in pixels (the video mode's size).
 void ScreenSize(float& width, float& height)
 {
-    width = 640.0f;
-    height = 480.0f;
-    if (RwCamera* camera = RwCameraGetCurrentCamera()) {
-        if (RwRaster* raster = RwCameraGetRaster(camera)) {
-            width = static_cast<float>(RwRasterGetWidth(raster));
-            height = static_cast<float>(RwRasterGetHeight(raster));
-        }
-    }
+    width = Scale2DX(1.0f);
+    height = Scale2DY(1.0f);
 }
 
 // One glyph: a textured quad in screen pixels as two triangles (0-1-2, 0-2-3; 0 top-left,
@@ -107,6 +103,7 @@ const FontInfo kFonts[FONT_COUNT] = {
     {"PAPYRUS", &papyrus, 36},    {"SIGGY", &siggy, 36},      {"WESTFNT", &westfnt, 36},
 };
 
+// Artwork (atlas) pixels are laid out on a 640 x 480 screen.
 constexpr float kSourceWidth = 640.0f;
 constexpr float kSourceHeight = 480.0f;
 
@@ -553,10 +550,8 @@ void Font_UnloadNonResident()
     for (int f = 0; f < FONT_COUNT; ++f) {
         if (f == FONT_GCFONT || f == FONT_ARIALBD || f == FONT_AMGRAF) continue;
         if (font_face[f].texture == nullptr) continue;
-        if (RwTexture* texture = RwTexDictionaryFindNamedTexture(pFontTexDict, FontTextureNames[f])) {
-            RwTexDictionaryRemoveTexture(texture);
-            RwTextureDestroy(texture);
-        }
+        if (RwTexture* texture = RwTexDictionaryFindNamedTexture(pFontTexDict, FontTextureNames[f]))
+            RemoveTexture(texture, nullptr);
         font_face[f].texture = nullptr;
     }
 }
@@ -566,10 +561,7 @@ void Font_UnloadAll()
     if (pFontTexDict != nullptr) {
         std::vector<RwTexture*> textures;  // collected first: the walk must not see its list change
         RwTexDictionaryForAllTextures(pFontTexDict, CollectTexture, &textures);
-        for (RwTexture* texture : textures) {
-            RwTexDictionaryRemoveTexture(texture);
-            RwTextureDestroy(texture);
-        }
+        for (RwTexture* texture : textures) RemoveTexture(texture, nullptr);
         RwTexDictionaryDestroy(pFontTexDict);
     }
     pFontTexDict = nullptr;

@@ -1,5 +1,9 @@
 #include "shell/main.h"
 
+#include "vi/vi.h"
+
+#include <cstdio>
+
 #include "GCN/dlfs.h"
 #include "GCN/gcn.h"
 #include "bowler/bowler.h"
@@ -33,14 +37,18 @@ void RenderWareShutdown()
 
 // --- start-up -----------------------------------------------------------------------------
 
-void MainStartUp()
+int MainStartUp()
 {
     Font_SetLanguage(0);
     InitRandom(0x12345678);
     DPRINTF("PhysPinsMask size = %dBytes\n", 4800);
     DPRINTF("PhysDataIndex size = %dBytes\n", 4800);
     DPRINTF("PhysOrientFrame size = %dBytes\n", 172800);
-    RsRwInitialize();
+    if (!RsRwInitialize()) {
+        const char* why = VIHostVideoFailed() ? VIHostVideoError() : "the engine did not start";
+        std::fprintf(stderr, "pinvale: cannot start: %s\n", why && *why ? why : "unknown reason");
+        return 0;
+    }
     GCNDiskErrorDisplayInit();
     FUCOpen(reinterpret_cast<char*>(arialbd4_fuc), 0, 1);
     Font_Load(1);
@@ -70,7 +78,7 @@ void MainStartUp()
         MemoryCardCheckRender();
     } while (done == 0 && ApplicationQuitting == 0);
     DestroyLoadScreen();
-    WorldPointer = reinterpret_cast<_BSPWorld*>(&GeometryWorldStandin);
+    WorldPointer = &GeometryWorld;
     MemoryCardCheckDestroy();
     GameErrorMenuDeactivate(0);
 
@@ -83,6 +91,7 @@ void MainStartUp()
     BowlerLoadModelFiles();
     for (_MYBOWLER& b : Bowlers)
         b.inUse = 0;
+    return 1;
 }
 
 // --- the front end ------------------------------------------------------------------------
@@ -217,7 +226,7 @@ static void RunFrontEnd()
     RunMenuScreens();
 
     CleanupSound();
-    SceneRenderLoading(WorldCamera(IntroWorldPointer));
+    SceneRenderLoading(IntroWorldPointer ? IntroWorldPointer->camera : nullptr);
     NameEntryDestroy();
     CharacterSelectDestroy();
     StageSelectDestroy();
@@ -359,7 +368,7 @@ static void PlayGame()
     FUCSetFileBuffer(pBigEmptyBuffer, kBigBufferSize);
     CleanupSound();
     if (!ApplicationQuitting)
-        SceneRenderLoading(WorldCamera(WorldPointer));
+        SceneRenderLoading(WorldPointer ? WorldPointer->camera : nullptr);
     UnloadSceneAssets();
     Font_UnloadNonResident();
     GameMode = GameMode == GM_DEMO ? GM_TITLE : GM_MAINMENU;
@@ -389,7 +398,8 @@ void MainShutDown()
 
 int GameMain()
 {
-    MainStartUp();
+    if (!MainStartUp())
+        return 1;
     do {
         MainRunPass();
     } while (ApplicationQuitting != 1);

@@ -33,11 +33,13 @@ void ClearMallocAddresses();
 void ApplicationExit();
 
 // The steps of main().
-void MainStartUp();
+// Returns 0 when the window, the GL context or the engine cannot start (message printed).
+int MainStartUp();
 // One pass of the outer loop (front end or one game).
 void MainRunPass();
 void MainShutDown();
-// The whole life: start-up, passes until ApplicationQuitting, shutdown. Returns 0.
+// The whole life: start-up, passes until ApplicationQuitting, shutdown. Returns 0, or 1 when
+// start-up failed.
 int GameMain();
 
 // Load-screen targets used by main beside the per-stage table.

@@ -7,6 +7,7 @@ void CompanyLogoInit()
 {
     StandinTrace("CompanyLogoInit");
     sFrames = 0;
+    FadeSetState(1);
 }
 int CompanyLogoHandle() { return ++sFrames >= 5; }
 void CompanyLogoRender() { StandinShowFrame(); }

@@ -2,7 +2,14 @@
 #include "standin/standin.h"
 #include "standin/trace.h"
 
-void MemoryCardCheckInit() { StandinTrace("MemoryCardCheckInit"); }
+static _BSPWorld LoadScreenWorld;
+
+void MemoryCardCheckInit()
+{
+    StandinTrace("MemoryCardCheckInit");
+    StandinMakeWorld(&LoadScreenWorld);
+    WorldPointer = &LoadScreenWorld;
+}
 int MemoryCardCheckHandle() { return 1; }
 void MemoryCardCheckRender() { StandinShowFrame(); }
 void MemoryCardCheckDestroy() { StandinTrace("MemoryCardCheckDestroy"); }

@@ -7,6 +7,7 @@ void PinvaleInit()
 {
     StandinTrace("PinvaleInit");
     sFrames = 0;
+    FadeSetState(1);
 }
 int PinvaleHandle() { return ++sFrames >= 5; }
 void PinvaleRender() { StandinShowFrame(); }

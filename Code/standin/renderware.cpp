@@ -7,6 +7,7 @@ void RenderwareInit()
 {
     StandinTrace("RenderwareInit");
     sFrames = 0;
+    FadeSetState(1);
 }
 int RenderwareHandle() { return ++sFrames >= 5; }
 void RenderwareRender() { StandinShowFrame(); }

@@ -1,18 +1,44 @@
-// Stand-in for scene loading.
-#include "gcn_world_standin.h"
+// Stand-in for scene loading: the match world is a bundle with a camera only.
+#include "standin/standin.h"
 #include "standin/trace.h"
 
 #include "GCN/gcn.h"
 
 int CurrentLevel = 0;
-_BSPWorld GeometryWorldStandin;
+_BSPWorld GeometryWorld;
 
-void SceneRenderLoading(void*)
+void StandinMakeWorld(_BSPWorld* bundle)
+{
+    if (bundle && !bundle->camera)
+        bundle->camera = CameraCreate(640, 480, 1);
+}
+
+void StandinFreeWorld(_BSPWorld* bundle)
+{
+    if (bundle && bundle->camera) {
+        CameraDestroy(bundle->camera);
+        bundle->camera = nullptr;
+    }
+}
+
+void SceneRenderLoading(RwCamera* camera)
 {
     StandinTrace("SceneRenderLoading");
-    RenderStart(nullptr, 1);
-    RenderEnd(nullptr, 1);
+    _BSPWorld bundle = {};
+    bundle.camera = camera;
+    RenderStart(&bundle, 1);
+    RenderEnd(&bundle, 1);
 }
-void* WorldCamera(_BSPWorld*) { return nullptr; }
-void LoadSceneAssets() { StandinTrace("LoadSceneAssets"); }
-void UnloadSceneAssets() { StandinTrace("UnloadSceneAssets"); }
+
+void LoadSceneAssets()
+{
+    StandinTrace("LoadSceneAssets");
+    StandinMakeWorld(&GeometryWorld);
+    WorldPointer = &GeometryWorld;
+}
+
+void UnloadSceneAssets()
+{
+    StandinTrace("UnloadSceneAssets");
+    StandinFreeWorld(&GeometryWorld);
+}

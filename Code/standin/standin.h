@@ -5,6 +5,7 @@
 
 struct _BSPWorld;
 struct _MYBOWLER;
+struct RwTexture;
 
 // --- font: landed ---------------------------------------------------------------------------
 #include "shell/font.h"
@@ -80,17 +81,20 @@ int StandinTakeReactionLevel();
 
 // --- match presentation -----------------------------------------------------------------------
 extern int CurrentLevel;
-extern _BSPWorld GeometryWorldStandin;
+extern _BSPWorld GeometryWorld;
 extern unsigned char* pBigEmptyBuffer;
 void FakeBowlersAllocate();
 void LoadLetterFXTextures();
 void LoadLetterFXGeometry();
 void UnLoadLetterFXAssets();
-void SceneRenderLoading(void* camera);
-void* WorldCamera(_BSPWorld* world);
+void SceneRenderLoading(RwCamera* camera);
 void LoadSceneAssets();
 void UnloadSceneAssets();
 void FlybyLoop(_MYBOWLER* bowler);
+
+// A stand-in world bundle with a main camera (created on first use).
+void StandinMakeWorld(_BSPWorld* bundle);
+void StandinFreeWorld(_BSPWorld* bundle);
 
 // --- rules and modes --------------------------------------------------------------------------
 _MYBOWLER* OpenPlayInit();
@@ -111,6 +115,9 @@ void DemoInitializeShadows();
 
 // --- front end and memory card ----------------------------------------------------------------
 extern _BSPWorld* IntroWorldPointer;
+// The menu backdrop tile and its scrolling full-screen drawing (white with the given alpha).
+extern RwTexture* BackgroundTile;
+void RenderMainMenuBackgroundTiles(_BSPWorld* world, RwTexture* tile, int alpha);
 extern int LastMainMenuButton;
 void MenuWorldInit();
 void MainMenuLoadTextures();

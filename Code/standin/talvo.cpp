@@ -7,6 +7,7 @@ void TalvoInit()
 {
     StandinTrace("TalvoInit");
     sFrames = 0;
+    FadeSetState(1);
 }
 int TalvoHandle() { return ++sFrames >= 5; }
 void TalvoRender() { StandinShowFrame(); }

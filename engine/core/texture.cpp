@@ -231,10 +231,11 @@ RwTexture* RwGameCubeDDSTextureRead(const RwChar* name, const RwChar* maskName)
             buf = g;
             cap *= 2;
         }
-        size_t n = fs->rwfread(buf + len, 1, cap - len, f);
-        if (n == 0)
-            break;
+        size_t want = cap - len;
+        size_t n = fs->rwfread(buf + len, 1, want, f);
         len += static_cast<RwUInt32>(n);
+        if (n < want)
+            break;  // a short read is the end of the file: never read past it
     }
     fs->rwfclose(f);
     if (!buf)

@@ -14,6 +14,29 @@
 #include <string>
 #include <vector>
 
+// The headless display is initialised once and never terminated: terminating unloads Mesa's
+// driver, whose process-lifetime allocations then show as leaks of an unknown module. The
+// driver's one-time set-up allocations are left out of leak detection as well.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VI_LSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VI_LSAN 1
+#endif
+#ifdef VI_LSAN
+#include <sanitizer/lsan_interface.h>
+struct LeakCheckOff {
+    LeakCheckOff() { __lsan_disable(); }
+    ~LeakCheckOff() { __lsan_enable(); }
+};
+#else
+struct LeakCheckOff {
+    LeakCheckOff() {}
+};
+#endif
+
 static u32 sRetraces = 0;
 static u32 sPresents = 0;
 static bool sReady = false;
@@ -35,7 +58,9 @@ static void Fail(const std::string& why)
 
 static bool StartHeadless()
 {
-    sEglDisplay = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    LeakCheckOff off;
+    if (sEglDisplay == EGL_NO_DISPLAY)
+        sEglDisplay = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (sEglDisplay == EGL_NO_DISPLAY || !eglInitialize(sEglDisplay, &major, &minor)) {
         Fail("cannot open the headless EGL display");
@@ -106,6 +131,7 @@ void VIInit()
 
 void VIHostShutdown()
 {
+    LeakCheckOff off;
     if (sGL) {
         SDL_GL_DeleteContext(sGL);
         sGL = nullptr;
@@ -115,12 +141,12 @@ void VIHostShutdown()
         sWindow = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    if (sEglDisplay != EGL_NO_DISPLAY) {
+    if (sEglDisplay != EGL_NO_DISPLAY && sEglContext != EGL_NO_CONTEXT) {
         eglMakeCurrent(sEglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (sEglContext != EGL_NO_CONTEXT)
             eglDestroyContext(sEglDisplay, sEglContext);
-        eglTerminate(sEglDisplay);
-        sEglDisplay = EGL_NO_DISPLAY;
+        // The display stays initialised (eglTerminate unloads the driver, whose leftovers
+        // then show as leaks of an unknown module); a later VIInit reuses it.
         sEglContext = EGL_NO_CONTEXT;
     }
     sReady = false;
@@ -221,17 +247,20 @@ void VIFramePresented(VIReadPixelsFunc readPixels)
     sPresents++;
     const PCConfig& cfg = PCGetConfig();
     std::vector<u8> pixels;
+    int haveFrame = 0;  // 0 not read yet, 1 read, -1 no picture
     for (const PCScreenshot& shot : cfg.screenshots) {
         if (shot.frame != static_cast<long>(sPresents))
             continue;
-        if (pixels.empty()) {
+        if (haveFrame == 0) {
             pixels.assign(640u * 480u * 4u, 0);
-            if (!readPixels || !readPixels(pixels.data())) {
-                std::fprintf(stderr, "screenshot %s: no picture to read\n", shot.path.c_str());
-                continue;
-            }
+            haveFrame = readPixels && readPixels(pixels.data()) ? 1 : -1;
+            // The screen shows no alpha: a screenshot is opaque.
+            for (size_t i = 3; i < pixels.size(); i += 4)
+                pixels[i] = 255;
         }
-        if (!VIWritePNG(shot.path.c_str(), pixels.data(), 640, 480))
+        if (haveFrame < 0)
+            std::fprintf(stderr, "screenshot %s: no picture to read\n", shot.path.c_str());
+        else if (!VIWritePNG(shot.path.c_str(), pixels.data(), 640, 480))
             std::fprintf(stderr, "screenshot %s: cannot write\n", shot.path.c_str());
     }
     PCPumpEvents();

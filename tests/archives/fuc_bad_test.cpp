@@ -62,6 +62,7 @@ TEST_F(FucTest, DamagedHeadersAndTablesFailToOpen)
         FucErrors().clear();
         EXPECT_EQ(OpenImage(&image), false);
         EXPECT_EQ(Codes(), std::vector<int>{c.code});
+        ForgetImage(&image);  // each case's image lives at its own address
     }
 }
 

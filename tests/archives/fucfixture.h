@@ -86,6 +86,9 @@ protected:
     {
         if (pFUCTOC)
             FUCClose();
+        for (u8* image : registered_)
+            FUCRegisterMemoryImage(image, 0);
+        registered_.clear();
         FUCSetFileBuffer(nullptr, 0);
         FUCSetErrorCallback(nullptr);
         FUCSetLoadDisplay(nullptr);
@@ -110,8 +113,12 @@ protected:
             FUCRegisterMemoryImage(registered_, 0);
         registered_ = image->data();
         FUCRegisterMemoryImage(image->data(), static_cast<unsigned int>(image->size()));
+        registered_.push_back(image->data());
         return FUCOpen(reinterpret_cast<char*>(image->data()), matchFullPath, 1) != 0;
     }
+
+    // Frees the reader's slot of an image registered by OpenImage.
+    void ForgetImage(std::vector<u8>* image) { FUCRegisterMemoryImage(image->data(), 0); }
 
     std::string WriteFile(const std::string& name, const std::vector<u8>& data)
     {
@@ -139,6 +146,7 @@ protected:
         return c;
     }
 
+    std::vector<u8*> registered_;
     RwFileFunctions saved_;
     RwMemoryFunctions savedMemory_;
     std::filesystem::path dir_;

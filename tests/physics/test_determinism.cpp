@@ -65,7 +65,7 @@ TEST(PhysicsDeterminism, RandomSweepStaysFiniteAndWithinLimits)
                                      {0.3f, 0.45f, 40, 0, -1, 20.0f}};
     Lcg rng{12345};
     SetBallOil(0);
-    for (int shot = 0; shot < 2000; shot++) {
+    for (int shot = 0; shot < 3000; shot++) {
         SetAlley(alleys[shot % 5]);
         if (shot % 50 == 0)
             SetNewOilPattern((OilPattern)rng.Int(NUM_OIL_PATTERNS));

@@ -107,6 +107,25 @@ TEST(PhysicsRoll, SideSpinHooksAwayFromItsSign)
     }
 }
 
+TEST(PhysicsRoll, ShotWithoutABallOrGridIsRefused)
+{
+    BallPhysicsInfo noRadius = CpuBall();
+    noRadius.RG = 0.0f;
+    BallPhysicsInfo ball = CpuBall();
+    OilGrid grid{};
+    struct Case {
+        BallPhysicsInfo* ball;
+        OilGrid* oil;
+    } cases[] = {{nullptr, &grid}, {&ball, nullptr}, {&noRadius, &grid}};
+    for (const Case& c : cases) {
+        SetupPins((short)PINMASK_TENPINS, 0, 0, 0);
+        EXPECT_EQ(StartPhysics(5.3f, 0.0f, 0.0f, 70.0f, 0.0f, 0.0f, c.ball, c.oil, THROW_CPU), 0);
+        EXPECT_EQ(RunPhysics(), 0);
+        EXPECT_EQ(NumPhysFrames, 1) << "the rack's frame 0 stays";
+        EXPECT_EQ(GetPhysicsResultCount(), 10);
+    }
+}
+
 TEST(PhysicsRoll, SlowBallFillsTheRecordingDuringTheRoll)
 {
     SetAlley(ALLEY_INDOOR);

@@ -4,6 +4,8 @@
 #include "GCN/gcn.h"
 #include "shell/fade.h"
 #include "shell/menu.h"
+#include "standin/trace.h"
+#include "textfixture.h"
 
 namespace {
 
@@ -70,6 +72,46 @@ TEST_F(Fade, FrozenWhileTheErrorMenuShows)
     for (int i = 0; i < 100; ++i) ASSERT_EQ(FadeComplete(), 0);
     GameErrorDisplay = 0;
     EXPECT_EQ(FadeComplete(), 1);
+}
+
+// The plane: nothing below 1, the value truncated, opaque from 255 to 275; the tiles in tile mode.
+TEST_F(Fade, PlaneAlpha)
+{
+    RwCamera* camera = TextTestCamera();
+    ASSERT_NE(RwCameraBeginUpdate(camera), nullptr);
+    struct Case {
+        float value;
+        int alpha;  // -1: no plane
+    };
+    const Case cases[] = {{0.0f, -1}, {0.999f, -1}, {-15.0f, -1}, {1.0f, 1}, {100.7f, 100}, {255.0f, 255}, {275.0f, 255}};
+    for (const Case& c : cases) {
+        FadeValue = c.value;
+        RwTraceClear();
+        FadeRenderFadePlane(nullptr);
+        const auto draws = TextTestDraws();
+        if (c.alpha < 0) {
+            EXPECT_TRUE(draws.empty()) << c.value;
+            continue;
+        }
+        ASSERT_FALSE(draws.empty()) << c.value;
+        EXPECT_EQ(draws[0].colour.alpha, c.alpha) << c.value;
+        EXPECT_EQ(draws[0].colour.red, 0);
+        EXPECT_EQ(draws[0].raster, nullptr);
+    }
+    // Depth testing and writing are on again afterwards.
+    RwBool z = FALSE;
+    RwRenderStateGet(rwRENDERSTATEZTESTENABLE, &z);
+    EXPECT_TRUE(z);
+
+    FadeSetBGTileMode(1);
+    FadeValue = 128.0f;
+    RwTraceClear();
+    StandinTraceClear();
+    FadeRenderFadePlane(nullptr);
+    EXPECT_TRUE(TextTestDraws().empty());
+    EXPECT_EQ(StandinTraceLog(), (std::vector<std::string>{"RenderMainMenuBackgroundTiles"}));
+    FadeSetBGTileMode(0);
+    RwCameraEndUpdate(camera);
 }
 
 }  // namespace

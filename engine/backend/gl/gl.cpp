@@ -443,6 +443,8 @@ void CameraShow(RwCamera* c)
         // Rows are top-down in the target; the window's origin is bottom-left.
         glBlitFramebuffer(0, 0, top->width, top->height, x, y + h, x + w, y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        glFinish();  // headless: each shown frame is complete before the next starts
     }
     VIHostSwap();
     sBoundTarget = nullptr;
