@@ -92,8 +92,6 @@ protected:
         FUCSetFileBuffer(nullptr, 0);
         FUCSetErrorCallback(nullptr);
         FUCSetLoadDisplay(nullptr);
-        if (registered_)
-            FUCRegisterMemoryImage(registered_, 0);
         *RwOsGetMemoryInterface() = savedMemory_;
         EXPECT_EQ(RwOsGetFileInterface()->rwfopen, dlFopen) << "file functions not restored";
         _rwDolphinFSClose(nullptr, 0, 48);
@@ -107,11 +105,11 @@ protected:
     // Opens an image held in memory.
     bool OpenImage(std::vector<u8>* image, int matchFullPath = 0)
     {
-        // One registration at a time (the reader records a handful); an open archive keeps its
-        // length in its record.
-        if (registered_)
-            FUCRegisterMemoryImage(registered_, 0);
-        registered_ = image->data();
+        // The reader records a handful of images: the previous one is forgotten (an archive
+        // that is open keeps its length in its record).
+        for (u8* previous : registered_)
+            FUCRegisterMemoryImage(previous, 0);
+        registered_.clear();
         FUCRegisterMemoryImage(image->data(), static_cast<unsigned int>(image->size()));
         registered_.push_back(image->data());
         return FUCOpen(reinterpret_cast<char*>(image->data()), matchFullPath, 1) != 0;
@@ -151,5 +149,4 @@ protected:
     RwMemoryFunctions savedMemory_;
     std::filesystem::path dir_;
     std::string savedDisc_;
-    const void* registered_ = nullptr;
 };
