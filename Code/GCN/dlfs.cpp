@@ -444,6 +444,10 @@ void GCNDiskErrorDisplayTerm()
     }
     if (ErrorWorld.directional) {
         RpWorldRemoveLight(ErrorWorld.world, ErrorWorld.directional);
+        RwFrame* frame = RpLightGetFrame(ErrorWorld.directional);
+        RpLightSetFrame(ErrorWorld.directional, nullptr);
+        if (frame)
+            RwFrameDestroy(frame);
         RpLightDestroy(ErrorWorld.directional);
     }
     RpWorldRemoveCamera(ErrorWorld.world, ErrorWorld.camera);
