@@ -21,12 +21,16 @@ std::vector<RwTraceRecord> Records(RwTraceKind kind)
     return out;
 }
 
-TEST(DiskErrorScreen, ErrorWorldAndFrames)
+TEST(DiskErrorScreen, FileSystemPlugInErrorWorldAndFrames)
 {
     ASSERT_TRUE(RwEngineSetBackend(rwBACKENDTRACE));
     ASSERT_TRUE(RwEngineInit(nullptr, 0, 0));
+    // The disc file system is a plug-in: its functions are in while the engine is open.
+    EXPECT_EQ(DolphinInstallFileSystem(), 1);
     RwEngineOpenParams params = {nullptr};
     ASSERT_TRUE(RwEngineOpen(&params));
+    EXPECT_EQ(RwOsGetFileInterface()->rwfopen, dlFopen);
+    EXPECT_EQ(RwOsGetFileInterface()->rwfread, dlFread);
     ASSERT_TRUE(RwEngineStart());
     RsGlobal.width = 640;
     RsGlobal.height = 480;
@@ -65,6 +69,7 @@ TEST(DiskErrorScreen, ErrorWorldAndFrames)
     EXPECT_EQ(ErrorWorldPointer, nullptr);
     RwEngineStop();
     RwEngineClose();
+    EXPECT_NE(RwOsGetFileInterface()->rwfopen, dlFopen);
     RwEngineTerm();
     RwEngineSetBackend(rwBACKENDNONE);
 }
