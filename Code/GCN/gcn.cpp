@@ -7,6 +7,7 @@
 #include "rpworld.h"
 #include "shell/rware.h"
 #include "shell/input.h"
+#include "shell/menu.h"
 #include "rwcore.h"
 #include "pc/pcconfig.h"
 #include "shell/debug.h"
@@ -65,7 +66,7 @@ void RenderEnd(_BSPWorld* world, int show)
         FadeRenderFadePlane(world);
         PlatformRenderEnd();
         if (GameErrorDisplay) {
-            GameErrorMenuDraw();
+            MenuDraw(&GameErrorMenu, 0);
             Font_RenderBuffer(1);
             if (GameErrorTimeOut > 0.0f) {
                 GameErrorTimeOut -= deltaTime;
@@ -91,7 +92,7 @@ void RenderEnd(_BSPWorld* world, int show)
         if (InputBlocked > 0)
             InputBlocked--;
         if (GameErrorDisplay) {
-            GameErrorMenuProcessInput();
+            MenuProcess(&GameErrorMenu, 15);
             InputCheck(15, IM_ANYINPUT, 1);
         }
     }

@@ -11,6 +11,7 @@
 #include "rules/unlockables.h"
 #include "shell/debug.h"
 #include "shell/fucerr.h"
+#include "shell/pausemenu.h"
 #include "shell/random.h"
 #include "shot/reaction.h"
 #include "standin/standin.h"
@@ -360,7 +361,7 @@ static void PlayGame()
             DestroyLoadScreen();
             FUCSetFileBuffer(nullptr, 0);
         }
-        StandinSetInGameFonts(CurrentLevel);
+        PauseMenuSetInGameStyle(CurrentLevel);
         RepeatGame = 0;
         GameModeLoop(first);
     } while (RepeatGame && !ApplicationQuitting);

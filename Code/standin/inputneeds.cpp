@@ -1,10 +1,9 @@
-// Stand-ins for the neighbours declared in inputneeds.h: no menu, never paused, English
+// Stand-ins for the neighbours declared in inputneeds.h: English
 // texts for the few indices the controller and audio modules use, computer bowlers only.
 #include "standin/inputneeds.h"
 
 static int sBowlerPads[4] = {15, 15, 15, 15};
 
-int PauseMenuIsPaused() { return 0; }
 int StandinBowlerController(int slot) { return slot >= 0 && slot < 4 ? sBowlerPads[slot] : 15; }
 void BowlerSetController(int slot, int pad)
 {
