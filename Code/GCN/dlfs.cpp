@@ -407,7 +407,7 @@ void GCNDiskErrorDisplay(const char16_t* text, RwRGBA* colour, int frames)
     RwCamera* camera = ErrorWorldPointer ? ErrorWorldPointer->camera : nullptr;
     int buffering = Font_GetBuffering();
     Font_SetBuffering(0);  // immediate drawing
-    RwRGBA clear = {0, 0, 0, 0};  // BackgroundColor
+    RwRGBA clear = *GCNBackgroundColor();
     float height = 0.0f;
     if (text) {
         RwRGBA c = colour ? *colour : RwRGBA{192, 192, 64, 255};
