@@ -56,6 +56,47 @@ TEST_F(WorldTest, CloneJoinsTheSourceWorldAndIsDrawnByTheWorldRender)
     RpWorldDestroy(world);
 }
 
+TEST_F(WorldTest, ObjectsDestroyedInAWorldLeaveIt)
+{
+    RwBBox box = {{10, 10, 10}, {-10, -10, -10}};
+    RpWorld* world = RpWorldCreate(&box);
+    RwCamera* cam = RwCameraCreate();
+    RpWorldAddCamera(world, cam);
+    EXPECT_EQ(RwCameraGetWorld(cam), world);
+    RpLight* light = RpLightCreate(rpLIGHTAMBIENT);
+    RpWorldAddLight(world, light);
+    RpGeometry* g = TriangleGeometry(0);
+    RpAtomic* loose = RpAtomicCreate();
+    RpAtomicSetGeometry(loose, g, 0);
+    RpClump* clump = OneAtomicClump(g);
+    RpGeometryDestroy(g);
+    RpWorldAddAtomic(world, loose);
+    RpWorldAddClump(world, clump);
+    RwCameraDestroy(cam);
+    RpLightDestroy(light);
+    RpAtomicDestroy(loose);
+    RpClumpDestroy(clump);
+    EXPECT_EQ(RpWorldGetNumClumps(world), 0);
+    int atomics = 0, lights = 0;
+    RpWorldForAllAtomics(world, [](RpAtomic* a, void* d) -> RpAtomic* { ++*static_cast<int*>(d); return a; }, &atomics);
+    RpWorldForAllLights(world, [](RpLight* l, void* d) -> RpLight* { ++*static_cast<int*>(d); return l; }, &lights);
+    EXPECT_EQ(atomics, 0);
+    EXPECT_EQ(lights, 0);
+    EXPECT_TRUE(AtomicsDrawn([&] { RpWorldRender(world); }).empty());
+    EXPECT_TRUE(RpWorldDestroy(world));
+
+    // And a world destroyed first lets go of what is in it.
+    world = RpWorldCreate(&box);
+    g = TriangleGeometry(0);
+    clump = OneAtomicClump(g);
+    RpGeometryDestroy(g);
+    RpWorldAddClump(world, clump);
+    RpWorldDestroy(world);
+    EXPECT_EQ(RpClumpGetWorld(clump), nullptr);
+    EXPECT_EQ(RpAtomicGetWorld(FirstAtomic(clump)), nullptr);
+    RpClumpDestroy(clump);
+}
+
 TEST_F(WorldTest, SharedGeometryOutlivesItsFirstOwner)
 {
     RpGeometry* g = TriangleGeometry(0);
