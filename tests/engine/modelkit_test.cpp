@@ -304,9 +304,8 @@ TEST_F(WorldTest, DamagedStreamsAreRefusedOrReadSafely)
     auto bones = MkHumanoidBones(17, 10);
     RpClump* fig = MkFigure(bones, true);
     RpGeometry* g = RpAtomicGetGeometry(FirstAtomic(fig));
-    RpDMorphGeometryCreateDMorphTargets(g, 1);
-    std::vector<RwV3d> delta(RpGeometryGetNumVertices(g), RwV3d{0, 1, 0});
-    RpDMorphGeometryAddDMorphTarget(g, 0, delta.data(), nullptr, nullptr, nullptr, rpDMORPHVERTICES);
+    ASSERT_TRUE(MkAddMorphTarget(fig, MkNormalDeltas(fig, 0.5f, 2.0f), "swell"));
+    EXPECT_FALSE(MkAddMorphTarget(fig, MkNormalDeltas(fig, 0.5f))) << "one target per geometry";
     RpMatFXMaterialSetEffects(RpGeometryGetMaterial(g, 0), rpMATFXEFFECTENVMAP);
     std::vector<std::vector<MkBoneKey>> tracks(bones.size());
     tracks[3] = {{5, {1, 0, 0}, 30, {0, 0, 0}}};
