@@ -4,6 +4,9 @@
 #include "shell/rware.h"
 #include "standin/standin.h"
 
+#include <cstdlib>
+#include <set>
+
 struct RwareTest : EngineTest {};
 
 TEST_F(RwareTest, ViewWindowGivesTheLargerSideTheFullValue)
@@ -130,4 +133,67 @@ TEST_F(RwareTest, DolphinTextureReadPrefersTheConsoleFormat)
     EXPECT_EQ(RwTextureRead("NOWHERE", nullptr), nullptr);
     RwTextureSetReadCallBack(DefaultTextureRead);
     RwTexDictionaryDestroy(d);
+}
+
+// The engine heap's live blocks, so a test can tell that a pointer still held was freed.
+static std::set<void*> LiveBlocks;
+static void* TrackMalloc(size_t n)
+{
+    void* p = std::malloc(n ? n : 1);
+    LiveBlocks.insert(p);
+    return p;
+}
+static void TrackFree(void* p)
+{
+    LiveBlocks.erase(p);
+    std::free(p);
+}
+static void* TrackRealloc(void* p, size_t n)
+{
+    void* q = std::realloc(p, n ? n : 1);
+    if (q) {
+        LiveBlocks.erase(p);
+        LiveBlocks.insert(q);
+    }
+    return q;
+}
+static void* TrackCalloc(size_t n, size_t size)
+{
+    void* p = std::calloc(n ? n : 1, size ? size : 1);
+    LiveBlocks.insert(p);
+    return p;
+}
+
+TEST(RwareGrab, ScreenGrabLeavesTheRastersPixelStoreAlone)
+{
+    ASSERT_TRUE(RwEngineSetBackend(rwBACKENDTRACE));
+    RwMemoryFunctions tracked = {TrackMalloc, TrackFree, TrackRealloc, TrackCalloc};
+    ASSERT_TRUE(RwEngineInit(&tracked, 0, 0));
+    RwEngineOpenParams params = {nullptr};
+    ASSERT_TRUE(RwEngineOpen(&params));
+    ASSERT_TRUE(RwEngineStart());
+    RwCamera* cam = CameraCreate(8, 4, 0);
+    RwRaster* raster = RwCameraGetRaster(cam);
+
+    // No store: one is lent for the lock and taken back.
+    RwImage* a = psGrabScreen(cam);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(RwImageGetWidth(a), 8);
+    EXPECT_EQ(RwImageGetHeight(a), 4);
+    EXPECT_EQ(RwRasterGetPixels(raster), nullptr);
+    RwImageDestroy(a);
+
+    // A store of its own (left by an earlier lock) is still the raster's, and still allocated.
+    ASSERT_NE(RwRasterLock(raster, 0, rwRASTERLOCKREAD), nullptr);
+    RwRasterUnlock(raster);
+    RwUInt8* own = RwRasterGetPixels(raster);
+    RwImage* b = psGrabScreen(cam);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(RwRasterGetPixels(raster), own);
+    EXPECT_EQ(LiveBlocks.count(own), 1u) << "the raster's own pixels were freed";
+    RwImageDestroy(b);
+    EXPECT_EQ(psGrabScreen(nullptr), nullptr);
+
+    CameraDestroy(cam);
+    StopEngine();
 }
