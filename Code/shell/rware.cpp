@@ -308,6 +308,11 @@ void CreateBSP(char* imagePath, char* worldFile, _BSPWorld* bundle, int noSetup)
         return;
     if (RwStreamFindChunk(stream, rwID_WORLD, nullptr, nullptr)) {
         bundle->world = RpWorldStreamRead(stream);
+        if (!bundle->world) {
+            // A damaged world chunk loads as if there were none: no camera or lights.
+            RwStreamClose(stream, nullptr);
+            return;
+        }
         bundle->camera = CameraCreate(RsGlobal.width, RsGlobal.height, 1);
         if (!bundle->camera) {
             DPRINTF("Cannot create camera.\n");

@@ -1,11 +1,14 @@
 // Engine start-up module: cameras, view windows, pin level of detail, dictionary clean-up.
 #include "enginefixture.h"
+#include "worldfixture.h"
 #include "shell/font.h"
 #include "shell/rware.h"
 #include "standin/standin.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
+#include <string>
 
 struct RwareTest : EngineTest {};
 
@@ -196,4 +199,93 @@ TEST(RwareGrab, ScreenGrabLeavesTheRastersPixelStoreAlone)
 
     CameraDestroy(cam);
     StopEngine();
+}
+
+struct RwareWorldTest : WorldTest {
+    std::string Write(const char* name, void (*fn)(RwStream*))
+    {
+        std::string path = ::testing::TempDir() + name;
+        RwStream* s = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, path.c_str());
+        fn(s);
+        RwStreamClose(s, nullptr);
+        return path;
+    }
+    static void Unload(_BSPWorld* b)
+    {
+        for (RpLight* light : {b->ambient, b->directional}) {
+            if (!light)
+                continue;
+            RwFrame* f = RpLightGetFrame(light);
+            RpLightSetFrame(light, nullptr);
+            RwFrameDestroy(f);
+            RpLightDestroy(light);
+        }
+        CameraDestroy(b->camera);
+        if (b->world)
+            RpWorldDestroy(b->world);
+        *b = {};
+    }
+};
+
+TEST_F(RwareWorldTest, CreateBSPFillsTheBundleOnlyFromAWorldChunk)
+{
+    std::string world = Write("bsp_world.dff", [](RwStream* s) {
+        RwBBox box = {{100, 100, 100}, {-100, -100, -100}};
+        RpWorld* w = RpWorldCreate(&box);
+        RpWorldStreamWrite(w, s);
+        RpWorldDestroy(w);
+    });
+    std::string other = Write("bsp_other.dff", [](RwStream* s) {
+        RwStreamWriteChunkHeader(s, rwID_TEXDICTIONARY, 4);
+        RwUInt32 zero = 0;
+        RwStreamWrite(s, &zero, 4);
+    });
+    std::string damaged = Write("bsp_damaged.dff", [](RwStream* s) {
+        RwStreamWriteChunkHeader(s, rwID_WORLD, 16);
+        RwStreamWriteChunkHeader(s, rwID_STRUCT, 4);
+        RwUInt32 zero = 0;
+        RwStreamWrite(s, &zero, 4);
+    });
+    std::string missing = ::testing::TempDir() + "bsp_missing.dff";
+    RsGlobal = {640, 480};
+    struct Case {
+        const std::string* file;
+        int noSetup;
+        bool world, camera, setUp;
+    } cases[] = {
+        {&world, 0, true, true, true},
+        {&world, 1, true, true, false},
+        {&other, 0, false, false, false},
+        {&damaged, 0, false, false, false},  // as if there were no world chunk
+        {&missing, 0, false, false, false},
+    };
+    char path[] = "";
+    for (const Case& c : cases) {
+        _BSPWorld b = {};
+        b.world = reinterpret_cast<RpWorld*>(&b);  // replaced, even when nothing loads
+        CreateBSP(path, const_cast<char*>(c.file->c_str()), &b, c.noSetup);
+        SCOPED_TRACE(*c.file + (c.noSetup ? " noSetup" : ""));
+        EXPECT_EQ(b.world != nullptr, c.world);
+        EXPECT_EQ(b.camera != nullptr, c.camera);
+        EXPECT_EQ(b.ambient != nullptr, c.setUp);
+        EXPECT_EQ(b.directional != nullptr, c.setUp);
+        if (b.camera) {
+            EXPECT_EQ(RwCameraGetWorld(b.camera), c.setUp ? b.world : nullptr);
+            EXPECT_EQ(RwRasterGetWidth(RwCameraGetRaster(b.camera)), 640);
+            EXPECT_NE(RwCameraGetZRaster(b.camera), nullptr);
+        }
+        if (c.setUp) {
+            EXPECT_FLOAT_EQ(RwCameraGetFarClipPlane(b.camera), 30000.0f);
+            EXPECT_FLOAT_EQ(RwCameraGetNearClipPlane(b.camera), 1.0f);
+            EXPECT_FLOAT_EQ(RwCameraGetViewWindow(b.camera)->x, 0.4f);
+            EXPECT_FLOAT_EQ(RwCameraGetViewWindow(b.camera)->y, 0.3f);
+            EXPECT_EQ(RpLightGetWorld(b.ambient), b.world);
+            EXPECT_EQ(RpLightGetWorld(b.directional), b.world);
+            EXPECT_FLOAT_EQ(RpLightGetColor(b.directional)->red, 0.75f);
+            // Turned 35 degrees about x, then -45 about y: it points down and away.
+            const RwMatrix* m = RwFrameGetLTM(RpLightGetFrame(b.directional));
+            EXPECT_NEAR(m->at.y, -std::sin(35.0f * 3.14159265f / 180.0f), 1e-5f);
+        }
+        Unload(&b);
+    }
 }
