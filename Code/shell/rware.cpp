@@ -1,6 +1,7 @@
 #include "shell/rware.h"
 
 #include "GCN/gcn.h"
+#include "dvd/dvd.h"
 #include "rpcollis.h"
 #include "rpdmorph.h"
 #include "rphanim.h"
@@ -142,6 +143,7 @@ int RsRwInitialize()
         return 0;
     }
     DolphinInstallFileSystem();
+    DVDSetAutoFatalMessaging(TRUE);
     LOGTOFILE("Installed file system");
     AttachPlugins();
     LOGTOFILE("Attached file system");

@@ -1,11 +1,14 @@
 // Engine start-up module: cameras, view windows, pin level of detail, dictionary clean-up.
 #include "enginefixture.h"
 #include "worldfixture.h"
+#include "dvd/dvd.h"
+#include "shell/debug.h"
 #include "shell/font.h"
 #include "shell/rware.h"
 #include "standin/standin.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -288,4 +291,35 @@ TEST_F(RwareWorldTest, CreateBSPFillsTheBundleOnlyFromAWorldChunk)
         }
         Unload(&b);
     }
+}
+
+// Start-up runs in a fresh child process: it installs the engine heap and the disc file system
+// for the rest of the process it runs in.
+static std::string StartUpLog;
+static void KeepLine(const char* line) { StartUpLog += line; }
+
+static int StartUpProblems()
+{
+    DebugSetSink(KeepLine);
+    int problems = 0;
+    auto check = [&](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "start-up: %s\n", what);
+            problems++;
+        }
+    };
+    check(RsRwInitialize() == 1, "did not report success");
+    check(DVDGetAutoFatalMessaging() == TRUE, "the disc library shows no fatal messages of its own");
+    check(RwTextureGetReadCallBack() == DolphinTextureRead, "texture reader not installed");
+    check(DefaultTextureRead && DefaultTextureRead != DolphinTextureRead, "previous texture reader not kept");
+    check(RsGlobal.width == 640 && RsGlobal.height == 480, "screen size");
+    check(StartUpLog.find("Width 640 Height 480\n") != std::string::npos, "no size line");
+    check(StartUpLog.find("FAILED") == std::string::npos, "an image format did not register");
+    return problems;
+}
+
+TEST(RwareStartUpDeathTest, StartUpOpensTheEngineAndInstallsTheTextureReader)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(StartUpProblems()), ::testing::ExitedWithCode(0), "");
 }
