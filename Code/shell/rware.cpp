@@ -24,7 +24,7 @@
 #include <cstring>
 
 RsGlobalType RsGlobal = {640, 480};
-_BSPWorld* WorldPointer = nullptr;
+_BSPWorld* WorldPointer = &GeometryWorld;
 int TotalClumpNumber = 0;
 float EnvMapShininess = 0.5f;
 RwTextureCallBackRead DefaultTextureRead = nullptr;

@@ -308,6 +308,7 @@ static int StartUpProblems()
             problems++;
         }
     };
+    check(WorldPointer == &GeometryWorld, "the drawn world is not the match's at load");
     check(RsRwInitialize() == 1, "did not report success");
     check(DVDGetAutoFatalMessaging() == TRUE, "the disc library shows no fatal messages of its own");
     check(RwTextureGetReadCallBack() == DolphinTextureRead, "texture reader not installed");
