@@ -771,6 +771,9 @@ float Font_WrapStrFloat(const char16_t* text, int font, int align, RwCamera* cam
             } else if (stop == 0) {
                 emit(start, end, true);  // a word wider than the line takes a line of its own
                 start = end;
+            } else if (end + 1 >= length) {
+                emit(start, end + 1, true);  // ... with its final blank when it ends the text
+                start = end + 1;
             } else {
                 emit(start, end, false);
                 start = end + 1;
