@@ -1,5 +1,6 @@
 // Controller layer and logical inputs driven through the scripted source and the keyboard.
 #include "GCN/gcn.h"
+#include "bowler/bowler.h"
 #include "GCN/pad.h"
 #include "os/os.h"
 #include "pad/pad.h"
@@ -8,7 +9,6 @@
 #include "shell/debug.h"
 #include "shell/input.h"
 #include "shell/menu.h"
-#include "standin/inputneeds.h"
 #include "vi/vi.h"
 
 #include <SDL2/SDL.h>
@@ -177,7 +177,9 @@ static void Capture(const char* line) { gLines.push_back(line); }
 TEST_F(ScriptedPads, RemovedControllerHoldsTheGameUntilAIsReleasedOnIt)
 {
     Load("3 0 A\n4 0 -\n5 1 -\n6 1 A\n7 1 -\n");
-    BowlerSetController(0, PADID_2);
+    for (_MYBOWLER& b : Bowlers)
+        b.pad = PADID_ALL;
+    Bowlers[0].pad = PADID_2;
     PadSetConnectionChecking(1);
     Frame();
     EXPECT_EQ(GameErrorDisplay, 1);
@@ -201,11 +203,11 @@ TEST_F(ScriptedPads, RemovedControllerHoldsTheGameUntilAIsReleasedOnIt)
 
     gLines.clear();
     DebugSetSink(Capture);
-    BowlerSetController(0, 3);
+    Bowlers[0].pad = 3;
     Frame();
     DebugSetSink(nullptr);
     PadSetConnectionChecking(0);
-    EXPECT_EQ(StandinBowlerController(0), PADID_ALL);
+    EXPECT_EQ(Bowlers[0].pad, PADID_ALL);
     ASSERT_FALSE(gLines.empty());
     EXPECT_EQ(gLines[0], "PadEnforceConnection():  Bad controller ID (3) removed!\n");
     EXPECT_EQ(GameErrorDisplay, 0);
