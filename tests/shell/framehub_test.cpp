@@ -1,6 +1,7 @@
 #include "GCN/gcn.h"
 #include "os/os.h"
 #include "pad/pad.h"
+#include "rwcore.h"
 #include "shell/main.h"
 #include "standin/standin.h"
 #include "vi/vi.h"
@@ -128,13 +129,23 @@ TEST_F(FrameHub, PauseTimeDoesNotNestAndStopsTheClock)
     EXPECT_EQ(deltaTime, 1.0f);
 }
 
+TEST(Heap, SecondStartReusesTheHeap)
+{
+    RwMemoryFunctions table = {};
+    ASSERT_EQ(DolphinInitMemorySystem(&table), 1);
+    void* first = table.rwmalloc(64);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(DolphinInitMemorySystem(&table), 1);
+    void* second = table.rwmalloc(64);
+    EXPECT_NE(second, nullptr);
+    table.rwfree(first);
+    table.rwfree(second);
+    EXPECT_GT(DolphinReportFreeMemory(), 0);
+}
+
 TEST(Heap, ReallocKeepsContentsAndRefusesSizeZero)
 {
-    static bool initialised = false;
-    if (!initialised) {
-        DolphinInitMemorySystem(nullptr);
-        initialised = true;
-    }
+    ASSERT_EQ(DolphinInitMemorySystem(nullptr), 1);
     EXPECT_EQ(_rwDolphinHeapAlloc(0), nullptr);
     unsigned char* p = static_cast<unsigned char*>(_rwDolphinHeapAlloc(64));
     ASSERT_NE(p, nullptr);
