@@ -1,6 +1,7 @@
 #include "GCN/gcn.h"
 #include "os/os.h"
 #include "pad/pad.h"
+#include "pc/pcconfig.h"
 #include "rwcore.h"
 #include "shell/main.h"
 #include "standin/standin.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -76,6 +79,25 @@ TEST_F(FrameHub, CombinationSplitAcrossControllersNeverCounts)
         PlatformHeartBeat();
     EXPECT_EQ(GCNResetNeeded, 0);
     EXPECT_EQ(gResets, 0);
+}
+
+TEST_F(FrameHub, ResetButtonActsOnReleaseAtTheNextHeartbeat)
+{
+    if (PCShuttingDown())
+        GTEST_SKIP() << "the host is shutting down: the button thread has ended";
+    GCNResetButtonThreadBegin();
+    PCSetResetButtonState(TRUE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PlatformHeartBeat();
+    EXPECT_EQ(GCNResetNeeded, 0);
+    EXPECT_EQ(gResets, 0);
+    PCSetResetButtonState(FALSE);
+    for (int i = 0; i < 400 && !GCNResetNeeded; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(GCNResetNeeded, 1);
+    EXPECT_EQ(gResets, 0);
+    PlatformHeartBeat();
+    EXPECT_EQ(gResets, 1);
 }
 
 TEST_F(FrameHub, OffscreenPassOnlyCountsTheSeed)
