@@ -297,3 +297,83 @@ TEST_F(KitLookTest, EveryKindOfModelDrawsToAPicture)
     EXPECT_GT(Look("world", nullptr, w), 300);
     RpWorldDestroy(w);
 }
+
+// Damaged streams (bytes overwritten anywhere) read as NULL or as a usable object, never a crash.
+TEST_F(WorldTest, DamagedStreamsAreRefusedOrReadSafely)
+{
+    auto bones = MkHumanoidBones(17, 10);
+    RpClump* fig = MkFigure(bones, true);
+    RpGeometry* g = RpAtomicGetGeometry(FirstAtomic(fig));
+    ASSERT_TRUE(MkAddMorphTarget(fig, MkNormalDeltas(fig, 0.5f, 2.0f), "swell"));
+    EXPECT_FALSE(MkAddMorphTarget(fig, MkNormalDeltas(fig, 0.5f))) << "one target per geometry";
+    RpMatFXMaterialSetEffects(RpGeometryGetMaterial(g, 0), rpMATFXEFFECTENVMAP);
+    std::vector<std::vector<MkBoneKey>> tracks(bones.size());
+    tracks[3] = {{5, {1, 0, 0}, 30, {0, 0, 0}}};
+    RtAnimAnimation* anim = MkBoneAnimation(bones, tracks, 10);
+    RpDMorphAnimation* dm = MkDMorphAnimation({{{0, 1, 5}, {1, 0, 5}}}, true);
+    RwV3d pts[3] = {{0, 0, 0}, {1, 1, 1}, {2, 0, 2}};
+    RpSpline* sp = RpSplineCreate(3, rpSPLINETYPEOPENLOOPBSPLINE, pts);
+    MkMesh ground = MkPlane(4, 4, 2, 2);
+    RpWorld* w = MkMeshToWorld(ground, {MkMaterial{}}, true, false);
+    struct Kind {
+        RwUInt32 chunk;
+        std::vector<RwUInt8> bytes;
+    } kinds[] = {{rwID_CLUMP, MkWriteClump(fig)},          {rwID_WORLD, MkWriteWorld(w)},
+                 {rwID_ANIMANIMATION, MkWriteAnimation(anim)}, {rwID_DMORPHANIMATION, MkWriteDMorph(dm)},
+                 {rwID_SPLINE, MkWriteSpline(sp)},          {rwID_TOC, MkWriteClumpsWithTOC({fig}, {})}};
+    RpClumpDestroy(fig);
+    RtAnimAnimationDestroy(anim);
+    RpDMorphAnimationDestroy(dm);
+    RpSplineDestroy(sp);
+    RpWorldDestroy(w);
+    RwUInt32 seed = 12345;
+    auto next = [&]() { return seed = seed * 1664525u + 1013904223u; };
+    for (Kind& k : kinds) {
+        ASSERT_FALSE(k.bytes.empty());
+        for (int trial = 0; trial < 300; trial++) {
+            std::vector<RwUInt8> b = k.bytes;
+            for (int n = 0; n < 1 + trial % 4; n++) {
+                size_t at = 12 + next() % (b.size() - 12);  // keep the outer header
+                b[at] = (trial & 1) ? 0xff : (RwUInt8)next();
+            }
+            RwMemory mem;
+            RwStream* s = ReadFromMemory(b, &mem);
+            if (RwStreamFindChunk(s, k.chunk, nullptr, nullptr)) {
+                switch (k.chunk) {
+                case rwID_CLUMP:
+                    if (RpClump* c = RpClumpStreamRead(s)) {
+                        AtomicsDrawn([&] { RpClumpRender(c); });
+                        RpClumpDestroy(c);
+                    }
+                    break;
+                case rwID_WORLD:
+                    if (RpWorld* rw = RpWorldStreamRead(s)) {
+                        AtomicsDrawn([&] { RpWorldRender(rw); });
+                        RpWorldDestroy(rw);
+                    }
+                    break;
+                case rwID_ANIMANIMATION:
+                    if (RtAnimAnimation* a = RtAnimAnimationStreamRead(s))
+                        RtAnimAnimationDestroy(a);
+                    break;
+                case rwID_DMORPHANIMATION:
+                    if (RpDMorphAnimation* a = RpDMorphAnimationStreamRead(s))
+                        RpDMorphAnimationDestroy(a);
+                    break;
+                case rwID_SPLINE:
+                    if (RpSpline* p = RpSplineStreamRead(s)) {
+                        RwV3d pos;
+                        RpSplineFindPosition(p, rpSPLINEPATHSMOOTH, 0.5f, &pos, nullptr);
+                        RpSplineDestroy(p);
+                    }
+                    break;
+                case rwID_TOC:
+                    if (RtTOC* t = RtTOCStreamRead(s))
+                        RtTOCDestroy(t);
+                    break;
+                }
+            }
+            RwStreamClose(s, nullptr);
+        }
+    }
+}

@@ -108,6 +108,13 @@ static bool BuildMesh(const MkRequest& req, std::vector<u8>* out, std::string* e
     if (!MeshOf(req, &mesh, error))
         return false;
     RpClump* c = MkClump({mesh}, Materials(req.params), req.params.GetInt("prelit", 1) != 0, req.params.GetInt("lit", 0) != 0);
+    // morph=amount [wave=frequency]: one delta-morph target along the normals (for a .DMA).
+    if (req.params.Has("morph") &&
+        !MkAddMorphTarget(c, MkNormalDeltas(c, (float)req.params.GetFloat("morph", 0), (float)req.params.GetFloat("wave", 0)))) {
+        *error = "could not add the morph target";
+        RpClumpDestroy(c);
+        return false;
+    }
     bool ok = Emit(MkWriteClump(c), out, error, "clump");
     RpClumpDestroy(c);
     return ok;

@@ -433,6 +433,41 @@ RpWorld* MkReadWorld(const std::vector<RwUInt8>& bytes) {
 // ---------------------------------------------------------------------------------------------
 // Delta morphs
 // ---------------------------------------------------------------------------------------------
+static RpGeometry* FirstGeometry(RpClump* clump) {
+    RpAtomic* a = NULL;
+    RpClumpForAllAtomics(
+        clump,
+        [](RpAtomic* at, void* d) -> RpAtomic* {
+            *(RpAtomic**)d = at;
+            return NULL;
+        },
+        &a);
+    return RpAtomicGetGeometry(a);
+}
+
+bool MkAddMorphTarget(RpClump* clump, const std::vector<RwV3d>& deltas, const char* name) {
+    RpGeometry* g = clump ? FirstGeometry(clump) : NULL;
+    if (!g || (RwInt32)deltas.size() != RpGeometryGetNumVertices(g)) return false;
+    if (RpDMorphGeometryGetNumDMorphTargets(g) > 0) return false;  // one target per geometry
+    if (!RpDMorphGeometryCreateDMorphTargets(g, 1)) return false;
+    std::vector<RwV3d> d(deltas);
+    if (!RpDMorphGeometryAddDMorphTarget(g, 0, d.data(), NULL, NULL, NULL, rpDMORPHVERTICES)) return false;
+    RpDMorphTargetSetName(RpDMorphGeometryGetDMorphTarget(g, 0), name);
+    return true;
+}
+
+std::vector<RwV3d> MkNormalDeltas(RpClump* clump, RwReal amount, RwReal frequency) {
+    std::vector<RwV3d> out;
+    RpGeometry* g = clump ? FirstGeometry(clump) : NULL;
+    RpMorphTarget* mt = g ? RpGeometryGetMorphTarget(g, 0) : NULL;
+    if (!mt || !mt->normals) return out;
+    for (RwInt32 v = 0; v < g->numVertices; v++) {
+        RwReal f = frequency != 0 ? std::sin(mt->verts[v].y * frequency) : 1.0f;
+        const RwV3d& n = mt->normals[v];
+        out.push_back(RwV3d{n.x * amount * f, n.y * amount * f, n.z * amount * f});
+    }
+    return out;
+}
 RpDMorphAnimation* MkDMorphAnimation(const std::vector<std::vector<MkMorphFrame>>& tracks, bool loop) {
     MkEngineReady();
     RpDMorphAnimation* a = RpDMorphAnimationCreate((RwUInt32)tracks.size());

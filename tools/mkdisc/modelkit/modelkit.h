@@ -125,7 +125,13 @@ struct MkBoneKey {
 RtAnimAnimation* MkBoneAnimation(const std::vector<MkBone>& bones, const std::vector<std::vector<MkBoneKey>>& tracks,
                                  RwReal duration);
 
-// Delta morphs: a geometry target and a looping animation of (start, end, duration) frames.
+// Delta morphs: a target on the geometry of a clump's first atomic (one delta per vertex; a
+// geometry takes one target, false when it has one already), and a looping animation of
+// (start, end, duration) frames.
+bool MkAddMorphTarget(RpClump* clump, const std::vector<RwV3d>& deltas, const char* name = "");
+// Deltas moving every vertex of the first atomic along its normal by amount (times
+// sin(y * frequency) when frequency is not 0).
+std::vector<RwV3d> MkNormalDeltas(RpClump* clump, RwReal amount, RwReal frequency = 0);
 struct MkMorphFrame {
     RwReal start, end, duration;
 };
