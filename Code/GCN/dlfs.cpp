@@ -107,6 +107,8 @@ static void WaitPass(s32 status)
     PlatformHeartBeat();
     if (GCMemCardInitialized == 1)
         MemCardUpdate();
+    if (DVDReadInProgress)
+        OSSleepMilliseconds(1);  // the transfer runs on the disc worker: don't spin a core
     while (GameErrorDisplay && !Quitting()) {
         LoadScreenDisplay();
         MemCardUpdate();

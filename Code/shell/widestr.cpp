@@ -173,7 +173,9 @@ int vsnprintfW(char16_t* out, unsigned limit, const char16_t* format, va_list ar
                 break;
             }
             default:
-                // Unknown conversion: copy the conversion as written.
+                // Any other letter takes an int like the integer conversions (so later conversions
+                // keep their arguments) and is copied as written.
+                (void)va_arg(args, int);
                 for (const char16_t* s = specStart; s < f; ++s) o.put(*s);
                 break;
         }

@@ -264,3 +264,21 @@ TEST_F(Layout, PlaqueBevelColours)
     // The plaque reaches a bevel beyond the box on every side.
     EXPECT_NEAR(quads[0].x[1] - quads[0].x[0], menu.width + 0.016f, 1e-5f);
 }
+
+TEST_F(Layout, ScreenPromptDrawsOncePerFrame)
+{
+    const float saved = totalTime;
+    struct Step {
+        float time;
+        bool draws;
+    };
+    const Step steps[] = {{7.0f, true}, {7.0f, false}, {8.0f, true}, {8.0f, false}};
+    for (const Step& s : steps) {
+        totalTime = s.time;
+        Font_ResetBuffer();
+        MenuDrawScreenPrompt();
+        EXPECT_EQ(pFBEnd != pFontBuffer, s.draws) << s.time;
+    }
+    Font_ResetBuffer();
+    totalTime = saved;
+}

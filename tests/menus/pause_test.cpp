@@ -195,6 +195,38 @@ TEST_F(Pause, MenusTakeThePauseCardAsBackground)
     EXPECT_EQ(PauseMenu.style.headline.font, PauseMenuStyle.headline.font);
 }
 
+TEST_F(Pause, DarkeningFirstFlushesTheTextDrawnSoFar)
+{
+    // A stand-in atlas so the flushed text really draws.
+    RwRaster* raster = RwRasterCreate(8, 8, 32, rwRASTERTYPETEXTURE);
+    RwTexture* atlas = RwTextureCreate(raster);
+    ASSERT_NE(atlas, nullptr);
+    Font_Init_Loading_Font(atlas);
+    Font_DrawStrFloat(u"Frame 4", FONT_ARIALBD, camera, 0.1f, 0.1f);
+    ASSERT_NE(pFBEnd, pFontBuffer);
+    RwTraceClear();
+    PauseTranslucentBackground();
+    const std::vector<DrawnQuad> quads = Quads();
+    Font_Init_Loading_Font(nullptr);
+    RwTextureDestroy(atlas);
+
+    // The text lies under the darkening, the last thing drawn: the whole screen, untextured
+    // black at alpha 200.
+    EXPECT_EQ(pFBEnd, pFontBuffer);
+    ASSERT_GE(quads.size(), 2u);
+    EXPECT_EQ(quads.front().raster, raster);
+    const DrawnQuad& dark = quads.back();
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(dark.corner[i].red, 0) << i;
+        EXPECT_EQ(dark.corner[i].alpha, 200) << i;
+    }
+    EXPECT_EQ(dark.raster, nullptr);
+    EXPECT_FLOAT_EQ(dark.x[0], 0.0f);
+    EXPECT_FLOAT_EQ(dark.y[0], 0.0f);
+    EXPECT_FLOAT_EQ(dark.x[3], 1.0f);
+    EXPECT_FLOAT_EQ(dark.y[3], 1.0f);
+}
+
 TEST(InGameStyle, StageFontsOverTheFullRasterPreset)
 {
     const MenuStyleInfoStruct saved = PauseMenuStyle;
