@@ -45,6 +45,12 @@ TEST_F(RwareTest, CameraSizeRebuildsTheRastersAndTheViewWindow)
     RwRect empty = {0, 0, 0, 100};
     CameraSize(cam, &empty, 0.9f, 1.0f);
     EXPECT_EQ(RwRasterGetWidth(RwCameraGetRaster(cam)), 320) << "an empty rect changes nothing";
+    // Rasters too large to make: both come back at the size of the first call, view window kept.
+    RwRect huge = {0, 0, 9000, 100};
+    CameraSize(cam, &huge, 0.9f, 1.0f);
+    EXPECT_EQ(RwRasterGetWidth(RwCameraGetRaster(cam)), 640);
+    EXPECT_EQ(RwRasterGetHeight(RwCameraGetZRaster(cam)), 480);
+    EXPECT_FLOAT_EQ(RwCameraGetViewWindow(cam)->y, 0.4f);
     CameraDestroy(cam);
 }
 
