@@ -5,7 +5,7 @@
 #include "ax/mix.h"
 #include "os/os.h"
 #include "shell/textstring.h"
-#include "standin/inputneeds.h"
+#include "shell/textstring.h"
 #include "standin/standin.h"
 
 #include <cstring>

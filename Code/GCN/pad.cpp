@@ -6,7 +6,7 @@
 #include "shell/debug.h"
 #include "shell/textstring.h"
 #include "shell/widestr.h"
-#include "standin/inputneeds.h"
+#include "shell/textstring.h"
 #include "standin/standin.h"
 
 #include <cstring>

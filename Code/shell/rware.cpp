@@ -16,7 +16,6 @@
 #include "shell/debug.h"
 #include "shell/fade.h"
 #include "shell/font.h"
-#include "standin/inputneeds.h"
 #include "standin/standin.h"
 #include "vi/vi.h"
 
