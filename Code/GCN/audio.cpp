@@ -5,8 +5,8 @@
 #include "ax/mix.h"
 #include "os/os.h"
 #include "shell/textstring.h"
-#include "shell/textstring.h"
 #include "standin/standin.h"
+#include "shell/pausemenu.h"
 
 #include <cstring>
 

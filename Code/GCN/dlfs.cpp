@@ -9,6 +9,7 @@
 #include "shell/main.h"
 #include "rwcore.h"
 #include "standin/standin.h"
+#include "shell/menu.h"
 
 #include <cstdio>
 #include <cstring>

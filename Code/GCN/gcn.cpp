@@ -13,6 +13,8 @@
 #include "shell/debug.h"
 #include "shell/main.h"
 #include "standin/standin.h"
+#include "shell/font.h"
+#include "shell/fade.h"
 #include "vi/vi.h"
 
 #include <cstring>

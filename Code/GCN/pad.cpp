@@ -6,8 +6,9 @@
 #include "shell/debug.h"
 #include "shell/textstring.h"
 #include "shell/widestr.h"
-#include "shell/textstring.h"
 #include "standin/standin.h"
+#include "shell/pausemenu.h"
+#include "shell/menu.h"
 
 #include <cstring>
 

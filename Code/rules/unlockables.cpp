@@ -4,6 +4,7 @@
 #include "shell/textstring.h"
 #include "shell/widestr.h"
 #include "standin/standin.h"
+#include "shell/menu.h"
 
 int Unlocked[NUM_UNLOCKABLES];
 

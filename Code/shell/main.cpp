@@ -16,6 +16,10 @@
 #include "shell/random.h"
 #include "shot/reaction.h"
 #include "standin/standin.h"
+#include "shell/menu.h"
+#include "shell/font.h"
+#include "shell/fade.h"
+#include "GCN/audio.h"
 
 int GameMode = 0;
 int ApplicationQuitting = 0;

@@ -17,6 +17,8 @@
 #include "shell/fade.h"
 #include "shell/font.h"
 #include "standin/standin.h"
+#include "shell/pausemenu.h"
+#include "GCN/dlfs.h"
 #include "vi/vi.h"
 
 #include <cstdio>

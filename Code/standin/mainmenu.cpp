@@ -1,6 +1,7 @@
 // Stand-in for the main menu: after a short wait it starts an open-play game on the
 // bowling alley, so the whole loop runs.
 #include "standin/standin.h"
+#include "shell/fade.h"
 #include "standin/trace.h"
 
 #include "shell/font.h"

@@ -1,5 +1,6 @@
 // Stand-in for the renderware splash screen: done after a few frames.
 #include "standin/standin.h"
+#include "shell/fade.h"
 #include "standin/trace.h"
 
 static int sFrames;

@@ -7,28 +7,9 @@ struct _BSPWorld;
 struct _MYBOWLER;
 struct RwTexture;
 
-// --- font: landed ---------------------------------------------------------------------------
-#include "shell/font.h"
-
-// --- fade: landed ---------------------------------------------------------------------------
-#include "shell/fade.h"
-
-// --- menu: landed ----------------------------------------------------------------------------
-#include "shell/menu.h"
-#include "shell/pausemenu.h"
-
-// --- pad / input / audio: landed -----------------------------------------------------------
-#include "GCN/audio.h"
-#include "GCN/pad.h"
-#include "shell/input.h"
-
-// --- archives and disc ------------------------------------------------------------------------
-
-// --- engine start-up: in shell/rware.h ---------------------------------------------------------
-#include "shell/rware.h"
+#include "shell/rware.h"  // _BSPWorld, RwCamera
 
 // --- neighbours the engine start-up module calls --------------------------------------------------
-int DolphinInstallFileSystem();          // disc file system
 RwCamera* CameraControlGetCamera();      // match cameras: the override camera (none)
 extern RwTexDictionary* pBowlerTexDict;  // bowler models' dictionary
 extern RwTexDictionary* pLoadTexDict;    // load screen's dictionary

@@ -1,4 +1,7 @@
 #include "GCN/gcn.h"
+#include "shell/menu.h"
+#include "shell/input.h"
+#include "GCN/pad.h"
 #include "os/os.h"
 #include "pad/pad.h"
 #include "pc/pcconfig.h"
