@@ -51,18 +51,30 @@ inline bool ApproxDistance(const Vector_t& v, float limit, float* d)
     return true;
 }
 
-// NormalizeVector's arithmetic, refusing a zero (or non-finite) length.
-inline bool SafeNormalize(Vector_t* v)
+inline float SquaredLength(const Vector_t& v) { return (v.x * v.x + v.y * v.y) + v.z * v.z; }
+
+// Divides v by the root of its squared length sq (taken in double precision and rounded). The
+// two squared lengths whose root rounds to exactly 1 leave v as it is.
+inline void DivideByLength(Vector_t* v, float sq)
 {
-    float sq = (v->x * v->x + v->y * v->y) + v->z * v->z;
-    if (!(sq > 0.0f) || !std::isfinite(sq))
-        return false;
     if (sq == 1.0f || sq == kSqRootOne)
-        return true;
+        return;
     float len = (float)std::sqrt((double)sq);
     v->x = v->x / len;
     v->y = v->y / len;
     v->z = v->z / len;
+}
+
+// NormalizeVector.
+inline void Normalize(Vector_t* v) { DivideByLength(v, SquaredLength(*v)); }
+
+// NormalizeVector's arithmetic, refusing a zero (or non-finite) length.
+inline bool SafeNormalize(Vector_t* v)
+{
+    float sq = SquaredLength(*v);
+    if (!(sq > 0.0f) || !std::isfinite(sq))
+        return false;
+    DivideByLength(v, sq);
     return true;
 }
 
