@@ -94,10 +94,11 @@ struct PinSets {
 static inline PinSets CurrentPinSets()
 {
     PinSets s = {0, 0};
-    for (int i = 0; i < NUM_PIN_SLOTS; i++) {
+#pragma GCC unroll 14
+    for (int i = NUM_PIN_SLOTS - 1; i >= 0; i--) {
         const int state = Pins[i].state;
-        s.moving |= (SlotSet)PinMoving(state) << i;
-        s.racked |= (SlotSet)(state != PIN_ABSENT) << i;
+        s.moving = s.moving * 2 + (SlotSet)PinMoving(state);
+        s.racked = s.racked * 2 + (SlotSet)(state != PIN_ABSENT);
     }
     return s;
 }
@@ -744,12 +745,15 @@ static PinSets CollisionDetection(const PinSets& sets)
             const int si = Pins[i].state;
             const SlotSet later = m & (m - 1);
             if (PinMoving(si)) {
-                for (SlotSet n = later; n != 0; n &= n - 1)
-                    DetectPinPinCollision(i, FirstSlot(n));
+                for (SlotSet n = later; n != 0; n &= n - 1) {
+                    const int j = FirstSlot(n);
+                    if (PinPairMayTouch(Pins[i], Pins[j]))
+                        DetectPinPinCollision(i, j);
+                }
             } else if (si == PIN_STANDING) {
                 for (SlotSet n = later; n != 0; n &= n - 1) {
                     const int j = FirstSlot(n);
-                    if (PinMoving(Pins[j].state))
+                    if (PinMoving(Pins[j].state) && PinPairMayTouch(Pins[i], Pins[j]))
                         DetectPinPinCollision(i, j);
                 }
             }

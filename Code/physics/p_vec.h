@@ -78,6 +78,14 @@ inline bool SafeNormalize(Vector_t* v)
     return true;
 }
 
+// False only where the pin-pair test would give up at once: it reaches at most 4.5 across, and
+// 0.9264 |dz| exceeds that from |dz| 4.875 on (the test's vector has the same magnitudes).
+inline bool PinPairMayTouch(const PinState& a, const PinState& b)
+{
+    return !(std::fabs(b.position.x - a.position.x) > 4.5f) &&
+           !(std::fabs(b.position.z - a.position.z) > 4.875f);
+}
+
 inline void UpdatePinPoints(PinState* p)
 {
     p->bottomPoint.x = p->position.x - 0.9375f * p->axis.x;
