@@ -97,7 +97,7 @@ static void BallPinImpulse(int pin, float vn, const Vector_t& n, Vector_t* r)
     Ball.velocity.x = Ball.velocity.x + kb * n.x;
     Ball.velocity.z = Ball.velocity.z + kb * n.z;
     Vector_t impulse = Scale(n, w * j);
-    ApplyPinImpulse(pin, r, &impulse);
+    PinImpulse(&Pins[pin], *r, impulse);
 }
 
 void DetectBallPinCollision(int i)
@@ -184,18 +184,12 @@ enum PinSphere { SPH_BOTTOM, SPH_CENTRE, SPH_NECK, SPH_TOP };
 
 static const float kSphereRadius[4] = {0.5625f, 0.625f, 0.3125f, 0.4375f};
 
+static constexpr Vector_t PinState::*kSphereCentre[4] = {
+    &PinState::bottomPoint, &PinState::position, &PinState::neckPoint, &PinState::topPoint};
+
 static inline const Vector_t& SphereCentre(const PinState& p, int s)
 {
-    switch (s) {
-    case SPH_BOTTOM:
-        return p.bottomPoint;
-    case SPH_CENTRE:
-        return p.position;
-    case SPH_NECK:
-        return p.neckPoint;
-    default:
-        return p.topPoint;
-    }
+    return p.*kSphereCentre[s];
 }
 
 static inline const float* SphereTable(int s)
@@ -203,22 +197,30 @@ static inline const float* SphereTable(int s)
     return s == SPH_BOTTOM || s == SPH_NECK ? NormTable1 : NormTable2;
 }
 
-static void PinSphereTest(int a, int b, int sa, int sb)
+// The contact PinSphereTest found: sphere sa of pin a and sb of pin b, v from qa to qb, d apart.
+static void SphereContact(int a, int b, int sa, int sb, const Vector_t& qa, const Vector_t& qb,
+                          Vector_t v, float d)
 {
     const PinState& pa = Pins[a];
     const PinState& pb = Pins[b];
-    const Vector_t qa = SphereCentre(pa, sa);
-    const Vector_t qb = SphereCentre(pb, sb);
     const float ra = kSphereRadius[sa], rb = kSphereRadius[sb];
     const float contact = ra + rb;
-    Vector_t v = Sub(qb, qa);
-    float d;
-    if (!ApproxDistance(v, contact, &d) || d > contact)
-        return;
     const float fa = ra / contact, fb = rb / contact;
     Vector_t oa = Sub(Add(qa, Scale(v, fa)), pa.position);
     Vector_t ob = Sub(Sub(qb, Scale(v, fb)), pb.position);
     PinPinCollision(a, b, d, contact, &v, &oa, &ob, SphereTable(sa), SphereTable(sb));
+}
+
+static inline void PinSphereTest(int a, int b, int sa, int sb)
+{
+    const Vector_t qa = SphereCentre(Pins[a], sa);
+    const Vector_t qb = SphereCentre(Pins[b], sb);
+    const float contact = kSphereRadius[sa] + kSphereRadius[sb];
+    Vector_t v = Sub(qb, qa);
+    float d;
+    if (!ApproxDistance(v, contact, &d) || d > contact)
+        return;
+    SphereContact(a, b, sa, sb, qa, qb, v, d);
 }
 
 struct SpherePairList {
@@ -351,8 +353,8 @@ void PinPinCollision(int a, int b, float dist, float contactDist, Vector_t* w, V
               ((2.0f + kPinInvInertia * Dot(ca, ca)) + kPinInvInertia * Dot(cb, cb));
     Vector_t jb = Scale(n, j);
     Vector_t ja = {-n.x * j, -n.y * j, -n.z * j};
-    ApplyPinImpulse(b, offsetB, &jb);
-    ApplyPinImpulse(a, offsetA, &ja);
+    PinImpulse(pb, *offsetB, jb);
+    PinImpulse(pa, *offsetA, ja);
     if (t > 0.0f) {
         MovePin(pa, t);
         MovePin(pb, t);
@@ -411,7 +413,7 @@ void DoWobblePin(int i)
                 impulse.x = f * cx;
                 impulse.z = f * cz;
             }
-            ApplySpinImpulse(i, &q, &impulse);
+            SpinImpulse(pin, q, impulse);
         }
         pin->position.y = pin->position.y - rim.y;
     }
@@ -430,7 +432,7 @@ void PinWallCollision(int i, float distance, float radius, float restitution, Ve
     Vector_t c = Cross(*r, *n);
     float j = -((restitution + 1.0f) * un) / (Dot(c, c) * kPinInvInertia + 1.0f);
     Vector_t impulse = Scale(*n, j);
-    ApplyPinImpulse(i, r, &impulse);
+    PinImpulse(pin, *r, impulse);
     MovePin(pin, t);
     UpdatePinPoints(pin);
 }
@@ -444,7 +446,7 @@ void PinFloorCollision(int i, float distance, float radius, float restitution,
     if (u.y <= kEps) {
         if (u.y > -pen && -u.y < PHYS_GRAVITY) {
             Vector_t impulse = {0.0f, -Min(u.y + PHYS_GRAVITY, pen), 0.0f};
-            ApplyPinImpulse(i, r, &impulse);
+            PinImpulse(pin, *r, impulse);
         }
         return;
     }
@@ -466,7 +468,7 @@ void PinFloorCollision(int i, float distance, float radius, float restitution,
         impulse.x = f * u.x;
         impulse.z = f * u.z;
     }
-    ApplySpinImpulse(i, r, &impulse);
+    SpinImpulse(pin, *r, impulse);
     MovePin(pin, t);
     UpdatePinPoints(pin);
 }
@@ -492,13 +494,13 @@ static void EdgeContact(int i, float distance, float rho, float restitution, Vec
     PinWallCollision(i, distance, rho, restitution, &n, &r);
 }
 
-// Deck, lane edges, gutters and the end of the deck for one sphere of a free pin.
-// Returns false when the pin has dropped out of the simulation.
-static bool SurfaceContacts(int i, int sphere)
+static const float kSurfaceRho[3] = {0.56f, 0.5625f, 0.335f};
+
+// SurfaceContacts for a sphere that reaches below the lane's level.
+static bool SurfaceContactsLow(int i, int sphere)
 {
-    static const float kRho[3] = {0.56f, 0.5625f, 0.335f};
     static const float kDeckEndReach[3] = {189.60687f, 189.609375f, 189.38188f};
-    const float rho = kRho[sphere];
+    const float rho = kSurfaceRho[sphere];
     const bool centre = sphere == SURF_CENTRE;
     const float* edgeTable = sphere == SURF_BOTTOM ? NormTable1 : NormTableX;
     PinState* pin = &Pins[i];
@@ -506,8 +508,6 @@ static bool SurfaceContacts(int i, int sphere)
 
     Vector_t s = SurfaceSphereCentre(*pin, sphere);
     Vector_t p = pin->position;
-    if (!(s.y > -rho))
-        return true;
     if (centre && p.y > 12.5f) {
         pin->state = PIN_ABSENT;
         PinsToOutput &= ~(1 << (30 - i));
@@ -594,6 +594,15 @@ static bool SurfaceContacts(int i, int sphere)
         PinFloorCollision(i, gd - s.y, rho, 0.55f, 0.15f, 0.11f, &r);
     }
     return true;
+}
+
+// Deck, lane edges, gutters and the end of the deck for one sphere of a free pin.
+// Returns false when the pin has dropped out of the simulation.
+static inline bool SurfaceContacts(int i, int sphere)
+{
+    if (!(SurfaceSphereCentre(Pins[i], sphere).y > -kSurfaceRho[sphere]))
+        return true;
+    return SurfaceContactsLow(i, sphere);
 }
 
 void DetectPinWallCollision(int i)

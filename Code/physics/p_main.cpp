@@ -784,29 +784,10 @@ static PinSets CollisionDetection(const PinSets& sets)
 
 void ApplyPinImpulse(int pin, Vector_t* offset, Vector_t* impulse)
 {
-    PinState* p = &Pins[pin];
-    Vector_t c = Cross(*offset, *impulse);
-    p->angularVelocity.x = p->angularVelocity.x + c.x * 1.151864f;
-    p->angularVelocity.y = p->angularVelocity.y + c.y * 1.151864f;
-    p->angularVelocity.z = p->angularVelocity.z + c.z * 1.151864f;
-    p->velocity.x = p->velocity.x + impulse->x;
-    p->velocity.y = p->velocity.y + impulse->y;
-    p->velocity.z = p->velocity.z + impulse->z;
+    PinImpulse(&Pins[pin], *offset, *impulse);
 }
 
 void ApplySpinImpulse(int pin, Vector_t* offset, Vector_t* impulse)
 {
-    PinState* p = &Pins[pin];
-    NormalizeVector(&p->axis);
-    Vector_t c = Cross(*offset, *impulse);
-    float k = Dot(p->axis, c) * 5.959247f;
-    p->angularVelocity.x = p->angularVelocity.x + p->axis.x * k;
-    p->angularVelocity.y = p->angularVelocity.y + p->axis.y * k;
-    p->angularVelocity.z = p->angularVelocity.z + p->axis.z * k;
-    p->angularVelocity.x = p->angularVelocity.x + c.x * 1.151864f;
-    p->angularVelocity.y = p->angularVelocity.y + c.y * 1.151864f;
-    p->angularVelocity.z = p->angularVelocity.z + c.z * 1.151864f;
-    p->velocity.x = p->velocity.x + impulse->x;
-    p->velocity.y = p->velocity.y + impulse->y;
-    p->velocity.z = p->velocity.z + impulse->z;
+    SpinImpulse(&Pins[pin], *offset, *impulse);
 }

@@ -99,6 +99,35 @@ inline void UpdatePinPoints(PinState* p)
     p->neckPoint.z = p->position.z + p->axis.z;
 }
 
+// ApplyPinImpulse: an impulse at `offset` from the pin's centre of mass.
+inline void PinImpulse(PinState* p, const Vector_t& offset, const Vector_t& impulse)
+{
+    Vector_t c = Cross(offset, impulse);
+    p->angularVelocity.x = p->angularVelocity.x + c.x * 1.151864f;
+    p->angularVelocity.y = p->angularVelocity.y + c.y * 1.151864f;
+    p->angularVelocity.z = p->angularVelocity.z + c.z * 1.151864f;
+    p->velocity.x = p->velocity.x + impulse.x;
+    p->velocity.y = p->velocity.y + impulse.y;
+    p->velocity.z = p->velocity.z + impulse.z;
+}
+
+// ApplySpinImpulse: as PinImpulse, with the extra turn about the pin's own axis.
+inline void SpinImpulse(PinState* p, const Vector_t& offset, const Vector_t& impulse)
+{
+    Normalize(&p->axis);
+    Vector_t c = Cross(offset, impulse);
+    float k = Dot(p->axis, c) * 5.959247f;
+    p->angularVelocity.x = p->angularVelocity.x + p->axis.x * k;
+    p->angularVelocity.y = p->angularVelocity.y + p->axis.y * k;
+    p->angularVelocity.z = p->angularVelocity.z + p->axis.z * k;
+    p->angularVelocity.x = p->angularVelocity.x + c.x * 1.151864f;
+    p->angularVelocity.y = p->angularVelocity.y + c.y * 1.151864f;
+    p->angularVelocity.z = p->angularVelocity.z + c.z * 1.151864f;
+    p->velocity.x = p->velocity.x + impulse.x;
+    p->velocity.y = p->velocity.y + impulse.y;
+    p->velocity.z = p->velocity.z + impulse.z;
+}
+
 // Index into a 64-entry profile table from the height h of a contact along the pin's axis
 // (relative to its centre of mass): sixteenths of a unit above the base, clamped to 0..63.
 inline int ProfileIndex(float h)
