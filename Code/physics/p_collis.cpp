@@ -25,7 +25,7 @@ static inline Vector_t Sub(const Vector_t& a, const Vector_t& b)
 static inline Vector_t Scale(const Vector_t& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 
 // Moves a pin along its velocities by t samples (negative t moves it back).
-static void MovePin(PinState* p, float t)
+static inline void MovePin(PinState* p, float t)
 {
     Vector_t da = Cross(p->angularVelocity, p->axis);
     Vector_t df = Cross(p->angularVelocity, p->forward);
@@ -40,7 +40,7 @@ static void MovePin(PinState* p, float t)
     p->forward.z = p->forward.z + t * df.z;
 }
 
-static void BackUpPin(PinState* p, float t)
+static inline void BackUpPin(PinState* p, float t)
 {
     Vector_t da = Cross(p->angularVelocity, p->axis);
     Vector_t df = Cross(p->angularVelocity, p->forward);
