@@ -54,11 +54,10 @@ inline bool ApproxDistance(const Vector_t& v, float limit, float* d)
 inline float SquaredLength(const Vector_t& v) { return (v.x * v.x + v.y * v.y) + v.z * v.z; }
 
 // Divides v by the root of its squared length sq (taken in double precision and rounded). The
-// two squared lengths whose root rounds to exactly 1 leave v as it is.
+// two squared lengths whose root rounds to exactly 1 (1 and kSqRootOne) divide by 1, which leaves
+// v as it is; they take no branch of their own, as which of them comes up is hard to predict.
 inline void DivideByLength(Vector_t* v, float sq)
 {
-    if (sq == 1.0f || sq == kSqRootOne)
-        return;
     float len = (float)std::sqrt((double)sq);
     v->x = v->x / len;
     v->y = v->y / len;
