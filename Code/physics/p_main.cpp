@@ -70,15 +70,21 @@ static const float kPitDrop = 12.5f;
 
 using namespace physvec;
 
-// Makes `second` unit length and perpendicular to the (normalised) `first`.
+// Makes `second` unit length and perpendicular to the unit vector `first`.
+static inline void MakePerpendicular(const Vector_t& first, Vector_t* second)
+{
+    float d = Dot(first, *second);
+    second->x = second->x - d * first.x;
+    second->y = second->y - d * first.y;
+    second->z = second->z - d * first.z;
+    Normalize(second);
+}
+
+// Normalises `first`, then makes `second` unit length and perpendicular to it.
 static inline void Orthonormalise(Vector_t* first, Vector_t* second)
 {
     Normalize(first);
-    float d = Dot(*first, *second);
-    second->x = second->x - d * first->x;
-    second->y = second->y - d * first->y;
-    second->z = second->z - d * first->z;
-    Normalize(second);
+    MakePerpendicular(*first, second);
 }
 
 static inline bool PinMoving(int state) { return state == PIN_WOBBLING || state == PIN_FREE; }
@@ -286,9 +292,13 @@ static void NormalizeOrientVectors(SlotSet moving)
     // An absent ball is neither simulated nor recorded, and a shot start resets its vectors.
     if (Ball.present)
         Orthonormalise(&Ball.up, &Ball.forward);
+    // Orthonormalise for each pin, all the axes first: the same arithmetic per pin, in
+    // independent chains the processor can overlap.
+    for (SlotSet m = moving; m != 0; m &= m - 1)
+        Normalize(&Pins[FirstSlot(m)].axis);
     for (SlotSet m = moving; m != 0; m &= m - 1) {
         PinState* p = &Pins[FirstSlot(m)];
-        Orthonormalise(&p->axis, &p->forward);
+        MakePerpendicular(p->axis, &p->forward);
     }
 }
 
