@@ -480,7 +480,7 @@ static inline const Vector_t& SurfaceSphereCentre(const PinState& p, int s)
     return s == SURF_CENTRE ? p.position : s == SURF_BOTTOM ? p.bottomPoint : p.topPoint;
 }
 
-static inline bool OverDeck(float x) { return x >= 0.0f && x <= PHYS_LANE_WIDTH; }
+static inline bool OverDeck(float x) { return (x >= 0.0f) & (x <= PHYS_LANE_WIDTH); }
 
 // Edge contact: n0 points from the sphere centre towards the edge and is bent by the table.
 static void EdgeContact(int i, float distance, float rho, float restitution, Vector_t n0,

@@ -97,14 +97,35 @@ struct PinSets {
     SlotSet racked;  // not absent
 };
 
+// Bits 0, 2, 4, ... of x moved to bits 0, 1, 2, ...
+static inline SlotSet EvenBits(unsigned x)
+{
+    x &= 0x55555555u;
+    x = (x | x >> 1) & 0x33333333u;
+    x = (x | x >> 2) & 0x0f0f0f0fu;
+    x = (x | x >> 4) & 0x00ff00ffu;
+    x = (x | x >> 8) & 0x0000ffffu;
+    return x;
+}
+
 static inline PinSets CurrentPinSets()
 {
-    PinSets s = {0, 0};
+    // The states packed two bits a slot: wobbling and free have the high bit, all but absent
+    // either bit. A value outside the four states (never stored) takes the slot-by-slot way.
+    unsigned packed = 0, all = 0;
 #pragma GCC unroll 14
-    for (int i = NUM_PIN_SLOTS - 1; i >= 0; i--) {
+    for (int i = 0; i < NUM_PIN_SLOTS; i++) {
+        const unsigned state = (unsigned)Pins[i].state;
+        packed |= state << (2 * i);
+        all |= state;
+    }
+    if (all <= PIN_FREE)
+        return {EvenBits(packed >> 1), EvenBits(packed | packed >> 1)};
+    PinSets s = {0, 0};
+    for (int i = 0; i < NUM_PIN_SLOTS; i++) {
         const int state = Pins[i].state;
-        s.moving = s.moving * 2 + (SlotSet)PinMoving(state);
-        s.racked = s.racked * 2 + (SlotSet)(state != PIN_ABSENT);
+        s.moving |= (SlotSet)PinMoving(state) << i;
+        s.racked |= (SlotSet)(state != PIN_ABSENT) << i;
     }
     return s;
 }
@@ -779,7 +800,7 @@ static PinSets CollisionDetection(const PinSets& sets)
     PinSets after = {0, sets.racked & ~visited};
     for (SlotSet m = visited; m != 0; m &= m - 1) {
         const int i = FirstSlot(m);
-        if (ballIn)
+        if (ballIn && BallPinMayTouch(Ball, Pins[i]))
             DetectBallPinCollision(i);
         if (Pins[i].state == PIN_FREE)
             DetectPinWallCollision(i);

@@ -85,6 +85,14 @@ inline bool PinPairMayTouch(const PinState& a, const PinState& b)
            !(std::fabs(b.position.z - a.position.z) > 4.875f);
 }
 
+// False only where the ball-pin test would give up at once: it reaches at most 3.31875 across,
+// and 0.9264 |dz| exceeds that from |dz| 3.6 on.
+inline bool BallPinMayTouch(const BallState& ball, const PinState& p)
+{
+    return !(std::fabs(p.position.x - ball.position.x) > 3.31875f) &&
+           !(std::fabs(p.position.z - ball.position.z) > 3.6f);
+}
+
 inline void UpdatePinPoints(PinState* p)
 {
     p->bottomPoint.x = p->position.x - 0.9375f * p->axis.x;
