@@ -20,6 +20,21 @@ inline Vector_t Cross(const Vector_t& a, const Vector_t& b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
+// Three components in the first lanes of a four-lane register (the fourth is padding): each
+// lane computes exactly what the scalar expression does for its component.
+typedef float Lanes __attribute__((vector_size(16)));
+
+inline Lanes ToLanes(const Vector_t& v) { return Lanes{v.x, v.y, v.z, 0.0f}; }
+
+inline void Store(Vector_t* v, Lanes l)
+{
+    v->x = l[0];
+    v->y = l[1];
+    v->z = l[2];
+}
+
+inline Lanes Splat(float f) { return Lanes{f, f, f, f}; }
+
 inline float Max(float a, float b) { return a >= b ? a : b; }
 inline float Min(float a, float b) { return a >= b ? b : a; }
 
@@ -59,9 +74,7 @@ inline float SquaredLength(const Vector_t& v) { return (v.x * v.x + v.y * v.y) +
 inline void DivideByLength(Vector_t* v, float sq)
 {
     float len = (float)std::sqrt((double)sq);
-    v->x = v->x / len;
-    v->y = v->y / len;
-    v->z = v->z / len;
+    Store(v, ToLanes(*v) / Splat(len));  // v->x / len, v->y / len, v->z / len in one division
 }
 
 // NormalizeVector.
