@@ -683,9 +683,13 @@ int RunPhysics()
     // Forces, integration and re-normalisation change no pin's state.
     PinSets sets = CurrentPinSets();
     CalculateForces(sets.moving);
-    EulerIntegration(sets.moving);
-    NormalizeOrientVectors(sets.moving);
-    sets = CollisionDetection(sets);
+    // With the ball gone and no pin moving, integration, re-normalisation and the collision
+    // tests have nothing to act on.
+    if (Ball.present || sets.moving != 0) {
+        EulerIntegration(sets.moving);
+        NormalizeOrientVectors(sets.moving);
+        sets = CollisionDetection(sets);
+    }
     SamplesTilFrame -= 1;
     if (SamplesTilFrame <= 0) {
         OutputFrame(sets);
