@@ -4,6 +4,8 @@
 #include "os/os.h"
 #include "pc/pcconfig.h"
 #include "shell/debug.h"
+#include "shell/font.h"
+#include "shell/rware.h"
 #include "shell/main.h"
 #include "rwcore.h"
 #include "standin/standin.h"
@@ -105,6 +107,8 @@ static void WaitPass(s32 status)
     PlatformHeartBeat();
     if (GCMemCardInitialized == 1)
         MemCardUpdate();
+    if (DVDReadInProgress)
+        OSSleepMilliseconds(1);  // the transfer runs on the disc worker: don't spin a core
     while (GameErrorDisplay && !Quitting()) {
         LoadScreenDisplay();
         MemCardUpdate();
@@ -345,7 +349,7 @@ char* dlFgets(char* buffer, int n, void* record)
 
 static long sErrorFrames = 0;
 static const char16_t* sLastErrorText = nullptr;
-static int sErrorDisplayReady = 0;
+static int sErrorDisplayReady = 0;  // the error world exists
 
 const char16_t* GCNDiskErrorText(s32 driveStatus)
 {
@@ -367,16 +371,93 @@ const char16_t* GCNDiskErrorText(s32 driveStatus)
     }
 }
 
-void GCNDiskErrorDisplayInit() { sErrorDisplayReady = 1; }
+_BSPWorld ErrorWorld;
+_BSPWorld* ErrorWorldPointer = nullptr;
 
-void GCNDiskErrorDisplay(const char16_t* text, RwRGBA*, int frames)
+void GCNDiskErrorDisplayInit()
 {
-    // Drawing comes with the engine and the fonts; the frames, the text and the heartbeat are here.
+    if (ErrorWorldPointer)
+        return;
+    RwBBox box = {{2000.0f, 2000.0f, 2000.0f}, {-2000.0f, -2000.0f, -2000.0f}};
+    std::memset(&ErrorWorld, 0, sizeof(ErrorWorld));
+    ErrorWorld.world = RpWorldCreate(&box);
+    ErrorWorld.camera = ErrorWorld.world ? CameraCreate(RsGlobal.width, RsGlobal.height, 1) : nullptr;
+    if (!ErrorWorld.camera) {
+        DPRINTF("GCNDiskErrorDisplayInit():  cannot create the error world.\n");
+        if (ErrorWorld.world)
+            RpWorldDestroy(ErrorWorld.world);
+        ErrorWorld.world = nullptr;
+        return;
+    }
+    RwCameraSetFarClipPlane(ErrorWorld.camera, 10000.0f);
+    RwCameraSetNearClipPlane(ErrorWorld.camera, 1.0f);
+    RwRect rect = {0, 0, RsGlobal.width, RsGlobal.height};
+    CameraSize(ErrorWorld.camera, &rect, 0.4f, 1.3333333f);
+    CameraTranslate(ErrorWorld.camera, 160.0f, 275.0f, -600.0f, rwCOMBINEREPLACE);
+    CameraRotate(ErrorWorld.camera, 1.0f, 0.0f, 0.0f, 0.0f, rwCOMBINEPOSTCONCAT);
+    RpWorldAddCamera(ErrorWorld.world, ErrorWorld.camera);
+    ErrorWorld.ambient = CreateAmbientLight(nullptr, ErrorWorld.world);
+    if (ErrorWorld.ambient)
+        SetLightColor(ErrorWorld.ambient, 0.4f, 0.4f, 0.4f);
+    ErrorWorld.directional = CreateDirectionalLight(nullptr, ErrorWorld.world, 1);
+    ErrorWorldPointer = &ErrorWorld;
+    sErrorDisplayReady = 1;
+}
+
+void GCNDiskErrorDisplay(const char16_t* text, RwRGBA* colour, int frames)
+{
+    RwCamera* camera = ErrorWorldPointer ? ErrorWorldPointer->camera : nullptr;
+    int buffering = Font_GetBuffering();
+    Font_SetBuffering(0);  // immediate drawing
+    RwRGBA clear = *GCNBackgroundColor();
+    float height = 0.0f;
+    if (text) {
+        RwRGBA c = colour ? *colour : RwRGBA{192, 192, 64, 255};
+        Font_SetRGBA(1, c.red, c.green, c.blue, c.alpha);
+        Font_SetSize(1, 24);
+        height = Font_WrapStrFloat(text, 1, 1, nullptr, 0.15f, 0.85f, 0.0f);
+    } else if (colour) {
+        clear = *colour;
+    }
     for (int i = 0; i < frames; i++) {
         sErrorFrames++;
         sLastErrorText = text;
+        if (camera) {
+            RwCameraClear(camera, &clear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+            if (RwCameraBeginUpdate(camera)) {
+                if (text)
+                    Font_WrapStrFloat(text, 1, 1, camera, 0.15f, 0.85f, (1.0f - height) * 0.5f);
+                RwCameraEndUpdate(camera);
+            }
+            RwCameraShowRaster(camera, nullptr, 0);
+        }
         PlatformHeartBeat();
     }
+    Font_SetBuffering(buffering);
+}
+
+void GCNDiskErrorDisplayTerm()
+{
+    if (!ErrorWorldPointer)
+        return;
+    if (ErrorWorld.ambient) {
+        RpWorldRemoveLight(ErrorWorld.world, ErrorWorld.ambient);
+        RpLightDestroy(ErrorWorld.ambient);
+    }
+    if (ErrorWorld.directional) {
+        RpWorldRemoveLight(ErrorWorld.world, ErrorWorld.directional);
+        RwFrame* frame = RpLightGetFrame(ErrorWorld.directional);
+        RpLightSetFrame(ErrorWorld.directional, nullptr);
+        if (frame)
+            RwFrameDestroy(frame);
+        RpLightDestroy(ErrorWorld.directional);
+    }
+    RpWorldRemoveCamera(ErrorWorld.world, ErrorWorld.camera);
+    CameraDestroy(ErrorWorld.camera);
+    RpWorldDestroy(ErrorWorld.world);
+    std::memset(&ErrorWorld, 0, sizeof(ErrorWorld));
+    ErrorWorldPointer = nullptr;
+    sErrorDisplayReady = 0;
 }
 
 long GCNDiskErrorFramesShown() { return sErrorFrames; }

@@ -51,12 +51,17 @@ long dlDVDRead(DVDFileInfo* file, void* buffer, long length, long offset);
 void DVDReadCallback(s32 result, DVDFileInfo* file);
 
 // --- disc-error screen ------------------------------------------------------------------------
+struct _BSPWorld;
+extern _BSPWorld ErrorWorld;
+extern _BSPWorld* ErrorWorldPointer;
 void GCNDiskErrorDisplayInit();
 void GCNDiskErrorDisplay(const char16_t* text, RwRGBA* colour, int frames);
 // The message for a drive status, or NULL when the status needs none.
 const char16_t* GCNDiskErrorText(s32 driveStatus);
 
-// Host extensions for tests: frames of the error screen drawn and the last text shown.
+// Host extensions for tests: frames of the error screen drawn and the last text shown; the
+// error world taken down again (before the engine stops).
+void GCNDiskErrorDisplayTerm();
 long GCNDiskErrorFramesShown();
 const char16_t* GCNDiskErrorLastText();
 void GCNDiskErrorResetCounters();

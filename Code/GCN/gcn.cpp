@@ -7,6 +7,7 @@
 #include "rpworld.h"
 #include "shell/rware.h"
 #include "shell/input.h"
+#include "shell/menu.h"
 #include "rwcore.h"
 #include "pc/pcconfig.h"
 #include "shell/debug.h"
@@ -65,7 +66,7 @@ void RenderEnd(_BSPWorld* world, int show)
         FadeRenderFadePlane(world);
         PlatformRenderEnd();
         if (GameErrorDisplay) {
-            GameErrorMenuDraw();
+            MenuDraw(&GameErrorMenu, 0);
             Font_RenderBuffer(1);
             if (GameErrorTimeOut > 0.0f) {
                 GameErrorTimeOut -= deltaTime;
@@ -91,7 +92,7 @@ void RenderEnd(_BSPWorld* world, int show)
         if (InputBlocked > 0)
             InputBlocked--;
         if (GameErrorDisplay) {
-            GameErrorMenuProcessInput();
+            MenuProcess(&GameErrorMenu, 15);
             InputCheck(15, IM_ANYINPUT, 1);
         }
     }
@@ -241,8 +242,24 @@ RwMemoryFunctions* GetMemoryFunctions()
     return &functions;
 }
 
+static void FillMemoryFunctions(RwMemoryFunctions* functions)
+{
+    if (functions) {
+        functions->rwmalloc = _rwDolphinHeapAlloc;
+        functions->rwfree = _rwDolphinHeapFree;
+        functions->rwrealloc = _rwDolphinHeapRealloc;
+        functions->rwcalloc = _rwDolphinHeapCalloc;
+    }
+}
+
 int DolphinInitMemorySystem(RwMemoryFunctions* functions)
 {
+    // The heap owns the whole arena once made: a second start of the engine reuses it.
+    if (TheHeap >= 0) {
+        OSSetCurrentHeap(TheHeap);
+        FillMemoryFunctions(functions);
+        return 1;
+    }
     void* lo = OSGetArenaLo();
     void* hi = OSGetArenaHi();
     lo = OSInitAlloc(lo, hi, 1);
@@ -250,17 +267,14 @@ int DolphinInitMemorySystem(RwMemoryFunctions* functions)
     uintptr_t start = (reinterpret_cast<uintptr_t>(lo) + 31u) & ~static_cast<uintptr_t>(31u);
     uintptr_t end = reinterpret_cast<uintptr_t>(hi) & ~static_cast<uintptr_t>(31u);
     TheHeap = OSCreateHeap(reinterpret_cast<void*>(start), reinterpret_cast<void*>(end));
+    if (TheHeap < 0)
+        return 0;
     OSSetCurrentHeap(TheHeap);
     DPRINTF("_rwDolphinHeapInit():  Arena start 0x%x, end 0x%x.  Size:  %d bytes.\n",
             static_cast<unsigned>(reinterpret_cast<uintptr_t>(lo)), static_cast<unsigned>(reinterpret_cast<uintptr_t>(hi)),
             static_cast<int>(reinterpret_cast<uintptr_t>(hi) - reinterpret_cast<uintptr_t>(lo)));
     OSSetArenaLo(hi);
-    if (functions) {
-        functions->rwmalloc = _rwDolphinHeapAlloc;
-        functions->rwfree = _rwDolphinHeapFree;
-        functions->rwrealloc = _rwDolphinHeapRealloc;
-        functions->rwcalloc = _rwDolphinHeapCalloc;
-    }
+    FillMemoryFunctions(functions);
     return 1;
 }
 

@@ -31,6 +31,8 @@ void GCNResetButtonThreadBegin();
 // Stops and joins the reset-button thread (host shutdown).
 void GCNResetButtonThreadEnd();
 
+// Builds the heap over the arena (once; later calls reuse it) and fills the engine's table.
+// Returns 1, or 0 when the heap cannot be made.
 int DolphinInitMemorySystem(RwMemoryFunctions* functions);
 int DolphinTermMemorySystem();
 int DolphinReportFreeMemory();

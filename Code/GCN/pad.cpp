@@ -1,6 +1,7 @@
 #include "GCN/pad.h"
 
 #include "GCN/audio.h"
+#include "bowler/bowler.h"
 #include "GCN/gcn.h"
 #include "shell/debug.h"
 #include "shell/textstring.h"
@@ -205,14 +206,14 @@ void PadEnforceConnection()
     }
     if (!PadConnectionChecking)
         return;
-    for (int slot = 0; slot < 4; slot++) {
+    for (int slot = 0; slot < MAX_BOWLERS; slot++) {
         if (pPadConnectionNeeded)
             return;
-        int pad = StandinBowlerController(slot);
+        PadID pad = Bowlers[slot].pad;
         int idx = PortIndex(pad);
         if (idx < 0) {
             DPRINTF("PadEnforceConnection():  Bad controller ID (%d) removed!\n", pad);
-            BowlerSetController(slot, PADID_ALL);
+            Bowlers[slot].pad = PADID_ALL;
             continue;
         }
         LocalPad& p = LocalPads[idx];

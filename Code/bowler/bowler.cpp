@@ -146,6 +146,10 @@ int BowlerAdd(const char16_t* name, BowlerModelType model, AIType ai, int card, 
             b->aiType = RandNum(4) + 1;
         b->cpuSkill = 1;
         b->pad = PAD_ANY;
+    } else {
+        // A freed slot may still carry a computer's style; a human added there bowls as a human.
+        // Skill and controller stay as the caller set them.
+        b->aiType = AI_HUMAN;
     }
 
     for (s32& c : b->stats.counter)

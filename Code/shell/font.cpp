@@ -271,17 +271,17 @@ void FontRenderLine(int font, float x, float y, const char16_t* text, bool shado
     bool stop = false;
     WalkLine(font, text, [&](const GlyphPick& pick) {
         if (stop || pick.glyph == nullptr) return;
+        if (face.texture == nullptr) {  // the line's own font is not loaded: nothing of it is drawn
+            stop = true;
+            return;
+        }
         const bool button = pick.button && font != FONT_GCFONT;
         const float gs = button ? s0 : s;
         const FontGlyph& g = *pick.glyph;
         const float advance = static_cast<float>(g.advance >> 6) * gs / kSourceWidth;
         const FontFace& atlasFace = pick.button ? face0 : face;
         const FontMetrics* am = pick.button ? m0 : m;
-        if (atlasFace.texture == nullptr) {
-            if (!button) {
-                stop = true;  // the line's own font is not loaded
-                return;
-            }
+        if (atlasFace.texture == nullptr) {  // font 0 is not loaded: its pictures keep their room
             pen += advance;
             return;
         }
@@ -771,6 +771,9 @@ float Font_WrapStrFloat(const char16_t* text, int font, int align, RwCamera* cam
             } else if (stop == 0) {
                 emit(start, end, true);  // a word wider than the line takes a line of its own
                 start = end;
+            } else if (end + 1 >= length) {
+                emit(start, end + 1, true);  // ... with its final blank when it ends the text
+                start = end + 1;
             } else {
                 emit(start, end, false);
                 start = end + 1;

@@ -49,16 +49,24 @@ void FUCRegisterMemoryImage(const void* image, unsigned int length)
     Guard g(sLock);
     if (length == 0) {  // forget the image: its slot is free again
         for (MemoryImage& m : sImages)
-            if (m.image == image) m = MemoryImage{};
+            if (m.image == image)
+                m = MemoryImage{};
         return;
     }
     for (MemoryImage& m : sImages) {
-        if (m.image == image || m.image == nullptr) {
+        if (m.image == image) {
+            m.length = length;
+            return;
+        }
+    }
+    for (MemoryImage& m : sImages) {
+        if (m.image == nullptr) {
             m.image = image;
             m.length = length;
             return;
         }
     }
+    DPRINTF("FUCRegisterMemoryImage():  no room to record another image.\n");
 }
 
 static bool FindMemoryImage(const void* image, unsigned int* length)
@@ -727,7 +735,8 @@ size_t _FUCfread(void* buffer, size_t size, size_t count, void* handle)
             REPORT(WHERE(_FUCfread), FUCERROR_OUTSIDEFS, buffer, size, count, handle);
         return got;
     }
-    if (f->eof) {
+    if (f->eof || f->position > f->size) {
+        f->eof = 1;
         REPORT(WHERE(_FUCfread), FUCERROR_EOF, buffer, size, count, handle);
         return 0;
     }
@@ -770,7 +779,8 @@ char* _FUCfgets(char* buffer, int n, void* handle)
     }
     if (n < 1 || !buffer)
         return nullptr;
-    if (f->eof) {
+    if (f->eof || f->position > f->size) {
+        f->eof = 1;
         REPORT(WHERE(_FUCfgets), FUCERROR_EOF, buffer, n, handle);
         return nullptr;
     }
@@ -873,9 +883,23 @@ int FUCLoadTextureDictionary()
         REPORT(WHERE(FUCLoadTextureDictionary), FUCERROR_NOTOPEN);
         return 0;
     }
-    // Texture dictionaries arrive with the engine's streams.
-    REPORT(WHERE(FUCLoadTextureDictionary), FUCERROR_CORRUPT);
-    return 0;
+    RwTexDictionary* dict = nullptr;
+    if (FUCSeek(0) == 0) {
+        RwMemory memory = {pFUCFB, *pFUCTOC->unpackedSize[0]};
+        if (RwStream* stream = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &memory)) {
+            if (RwStreamFindChunk(stream, rwID_TEXDICTIONARY, nullptr, nullptr))
+                dict = RwTexDictionaryStreamRead(stream);
+            RwStreamClose(stream, nullptr);
+        }
+    }
+    if (!dict) {
+        REPORT(WHERE(FUCLoadTextureDictionary), FUCERROR_CORRUPT);
+        return 0;
+    }
+    if (RwTexDictionary* current = RwTexDictionaryGetCurrent())
+        RwTexDictionaryDestroy(current);
+    RwTexDictionarySetCurrent(dict);
+    return 1;
 }
 
 // The error callback's view of "one of the file functions in the engine's file interface".

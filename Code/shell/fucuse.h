@@ -85,8 +85,8 @@ int FUCFindFile(const char* name);
 int FUCSeek(int entry);
 int FUCLoadTextureDictionary();
 
-// Records the length of an archive image held in memory so that FUCOpen can bound its reads.
-// A length of 0 forgets the image (its slot is reused).
+// Records the length of an archive image held in memory so that FUCOpen can bound its reads
+// (eight at a time). A length of 0 forgets the image (its slot is reused).
 void FUCRegisterMemoryImage(const void* image, unsigned int length);
 
 // The replacement file functions.

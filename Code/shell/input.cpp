@@ -62,9 +62,9 @@ static const InputMap kMaps[IM_NUMINPUTS] = {
     /* IM_SCROLLDOWN */ MAP2(E(PAD_DOWN, 2), E(PAD_STICKY, 4)),
 };
 
-const InputMap IMAP_NAMEENTERDELETE = MAP1(E(PAD_B, 2));
-const InputMap IMAP_MEMORYCARDCONTINUE = MAP1(E(PAD_A, 1));
-const InputMap IMAP_MEMORYCARDCANCEL = MAP1(E(PAD_B, 1));
+const InputMap IM_NAMEENTERDELETE = MAP1(E(PAD_B, 2));
+const InputMap IM_MEMORYCARDCONTINUE = MAP1(E(PAD_A, 1));
+const InputMap IM_MEMORYCARDCANCEL = MAP1(E(PAD_B, 1));
 
 const InputMap* InputGetMap(int id)
 {

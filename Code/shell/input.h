@@ -67,9 +67,9 @@ struct InputMap {
 };
 
 // The records without an InputID.
-extern const InputMap IMAP_NAMEENTERDELETE;
-extern const InputMap IMAP_MEMORYCARDCONTINUE;
-extern const InputMap IMAP_MEMORYCARDCANCEL;
+extern const InputMap IM_NAMEENTERDELETE;
+extern const InputMap IM_MEMORYCARDCONTINUE;
+extern const InputMap IM_MEMORYCARDCANCEL;
 
 // The any-controller mask of front-end input.
 extern PadID CurrentPad;

@@ -1,5 +1,6 @@
 #include "shell/main.h"
 
+#include "os/os.h"
 #include "vi/vi.h"
 
 #include <cstdio>
@@ -11,10 +12,10 @@
 #include "rules/unlockables.h"
 #include "shell/debug.h"
 #include "shell/fucerr.h"
+#include "shell/pausemenu.h"
 #include "shell/random.h"
 #include "shot/reaction.h"
 #include "standin/standin.h"
-#include "vi/vi.h"
 
 int GameMode = 0;
 int ApplicationQuitting = 0;
@@ -360,7 +361,7 @@ static void PlayGame()
             DestroyLoadScreen();
             FUCSetFileBuffer(nullptr, 0);
         }
-        StandinSetInGameFonts(CurrentLevel);
+        PauseMenuSetInGameStyle(CurrentLevel);
         RepeatGame = 0;
         GameModeLoop(first);
     } while (RepeatGame && !ApplicationQuitting);
@@ -379,6 +380,11 @@ static void PlayGame()
 void MainRunPass()
 {
     ClearMallocAddresses();
+    // A mode beyond the games would leave every pass empty: start again from the main menu.
+    if (GameMode > GM_DEMO) {
+        DPRINTF("Bad menu mode case reached!\n");
+        GameMode = GM_MAINMENU;
+    }
     if (GameMode <= GM_QUIT)
         RunFrontEnd();
     if (!ApplicationQuitting && GameMode >= GM_OPENPLAY && GameMode <= GM_DEMO)
@@ -387,6 +393,7 @@ void MainRunPass()
 
 void MainShutDown()
 {
+    OSRunPreExitHooks();  // a queued card write is made now, so quitting loses no save
     ReactionDestroy();
     Font_UnloadAll();
     BowlerUnloadModelFiles();

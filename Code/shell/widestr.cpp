@@ -46,7 +46,7 @@ bool isDigit(unsigned char c)
     return c >= '0' && c <= '9';
 }
 
-// Appends c to the specification; false when it would exceed its room.
+// Appends c to the conversion being read; false when it would exceed its room.
 bool specPut(char* spec, int& len, char c)
 {
     if (len >= kSpecMax) return false;
@@ -173,7 +173,9 @@ int vsnprintfW(char16_t* out, unsigned limit, const char16_t* format, va_list ar
                 break;
             }
             default:
-                // Unknown conversion: copy the specification as written.
+                // Any other letter takes an int like the integer conversions (so later conversions
+                // keep their arguments) and is copied as written.
+                (void)va_arg(args, int);
                 for (const char16_t* s = specStart; s < f; ++s) o.put(*s);
                 break;
         }

@@ -16,7 +16,7 @@
 //   d i  one int;  u o x X   one unsigned int
 //   %    a '%' (takes no argument)
 //   n    refused: formatting stops there and the result is -1
-// Any other letter is copied literally with its specification and takes no argument.
+// Any other letter takes one int argument and is copied literally with its specification.
 // Returns the number of units written (terminator not counted), or -1 when the output does not
 // fit in `limit` units with its terminator (the output is then cut and terminated) or when the
 // format was refused. With limit 0 nothing is written.

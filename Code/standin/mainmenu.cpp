@@ -10,6 +10,8 @@
 static _BSPWorld IntroWorld;
 _BSPWorld* IntroWorldPointer = nullptr;
 int LastMainMenuButton = 1;
+RwTexture* BoxLineTexture = nullptr;
+RwTexture* BoxCornerTexture = nullptr;
 static int sFrames;
 
 void MenuWorldInit()

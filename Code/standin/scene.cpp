@@ -5,6 +5,7 @@
 #include "GCN/gcn.h"
 
 int CurrentLevel = 0;
+RwTexture* PauseCard = nullptr;
 _BSPWorld GeometryWorld;
 
 void StandinMakeWorld(_BSPWorld* bundle)

@@ -13,49 +13,9 @@ struct RwTexture;
 // --- fade: landed ---------------------------------------------------------------------------
 #include "shell/fade.h"
 
-// --- menu (modal error box) -------------------------------------------------------------------
-extern int GameErrorDisplay;
-extern float GameErrorTimeOut;
-void GameErrorMenuDraw();          // MenuDraw(&GameErrorMenu, 0)
-void GameErrorMenuProcessInput();  // MenuProcess(&GameErrorMenu, 15)
-void GameErrorMenuDeactivate(int);
-// The in-game interface fonts set at the start of every game (pause style, score fonts).
-void StandinSetInGameFonts(int level);
-
-// --- menu (records and the calls the unlock boxes make) --------------------------------------
+// --- menu: landed ----------------------------------------------------------------------------
 #include "shell/menu.h"
-struct MenuStruct {
-    const MenuStyleInfoStruct* style;
-    const char16_t* headline;
-    const char16_t* message;
-    float minWidth;
-    float minHeight;
-    float x;
-    float y;
-    int itemCount;
-    const char16_t* labels[10];
-    void (*callbacks[10])(int);
-};
-extern MenuStruct GameErrorMenu;
-extern char16_t GameErrorButtonString[32];
-void MenuInitialize(MenuStruct* menu);
-void MenuSetStyle(MenuStruct* menu, const MenuStyleInfoStruct* style);
-void MenuSetMinWidth(MenuStruct* menu, float width);
-void MenuSetMinHeight(MenuStruct* menu, float height);
-void MenuSetHeadline(MenuStruct* menu, const char16_t* headline);
-void MenuSetMessage(MenuStruct* menu, const char16_t* message);
-float MenuGetWidth(MenuStruct* menu);
-float MenuGetHeight(MenuStruct* menu);
-void MenuSetPosition(MenuStruct* menu, float x, float y);
-void MenuAddButton(MenuStruct* menu, const char16_t* label, void (*callback)(int));
-void MenuDraw(MenuStruct* menu, int active);
-void GameErrorMenuCreate(const char16_t* headline, const char16_t* message);
-void GameErrorMenuActivate(float timeOut);
-// Tests: the headline and message of the last GameErrorMenuCreate (copies), and the number of
-// MenuDraw calls so far.
-const char16_t* StandinErrorMenuHeadline();
-const char16_t* StandinErrorMenuMessage();
-int StandinMenuDrawCount();
+#include "shell/pausemenu.h"
 
 // --- pad / input / audio: landed -----------------------------------------------------------
 #include "GCN/audio.h"
@@ -81,6 +41,8 @@ int StandinTakeReactionLevel();
 
 // --- match presentation -----------------------------------------------------------------------
 extern int CurrentLevel;
+// The stage's pause card.
+extern RwTexture* PauseCard;
 extern _BSPWorld GeometryWorld;
 extern unsigned char* pBigEmptyBuffer;
 void FakeBowlersAllocate();
@@ -115,6 +77,13 @@ void DemoInitializeShadows();
 
 // --- front end and memory card ----------------------------------------------------------------
 extern _BSPWorld* IntroWorldPointer;
+// The front end's menu-box pieces (edge and corner).
+extern RwTexture* BoxLineTexture;
+extern RwTexture* BoxCornerTexture;
+// 0 when no auto-save dialog runs.
+int AutoSaveGetStatus();
+// Tests: the status AutoSaveGetStatus answers.
+void StandinSetAutoSaveStatus(int status);
 // The menu backdrop tile and its scrolling full-screen drawing (white with the given alpha).
 extern RwTexture* BackgroundTile;
 void RenderMainMenuBackgroundTiles(_BSPWorld* world, RwTexture* tile, int alpha);

@@ -23,3 +23,7 @@ const RwMatrix* RpSkinGetSkinToBoneMatrices(RpSkin* skin);
 RpAtomic* RpSkinAtomicSetHAnimHierarchy(RpAtomic* atomic, RpHAnimHierarchy* hierarchy);
 RpHAnimHierarchy* RpSkinAtomicGetHAnimHierarchy(const RpAtomic* atomic);
 RwBool RpSkinAtomicSetType(RpAtomic* atomic, RwInt32 type);
+// Splits a skinned atomic's geometry so that no draw uses more than boneLimit bones (the console
+// limit is 10). Every draw here is one batch with any number of bones, so nothing changes;
+// returns the atomic (NULL for an atomic without a skinned geometry).
+RpAtomic* RtSkinSplitAtomicSplitGeometry(RpAtomic* atomic, RwUInt32 boneLimit);

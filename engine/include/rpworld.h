@@ -176,6 +176,8 @@ RwInt32 RpGeometryGetNumMaterials(const RpGeometry* geometry);
 RpMaterial* RpGeometryGetMaterial(const RpGeometry* geometry, RwInt32 matNum);
 RpTriangle* RpGeometryGetTriangles(const RpGeometry* geometry);
 RwRGBA* RpGeometryGetPreLightColors(const RpGeometry* geometry);
+// uvIndex 1 is the first texture-coordinate set, 2 the second (0 is taken as the first); NULL
+// when the geometry has no such set.
 RwTexCoords* RpGeometryGetVertexTexCoords(const RpGeometry* geometry, RwInt32 uvIndex);
 RpMorphTarget* RpGeometryGetMorphTarget(const RpGeometry* geometry, RwInt32 morphTarget);
 RwInt32 RpGeometryAddMorphTargets(RpGeometry* geometry, RwInt32 mtcount);
@@ -269,6 +271,9 @@ struct RpIntersection {
     RpIntersectData t;
     RpIntersectType type;
 };
+// A triangle met by a collision query: normal = (v1 - v0) x (v2 - v0) normalised (the side the
+// vertices run counter-clockwise around, the front face), point = v0, index = the triangle's
+// index in its sector or geometry.
 struct RpCollisionTriangle {
     RwV3d normal;
     RwV3d point;

@@ -3,7 +3,7 @@
 #include "rwcore.h"
 
 struct RtTOCEntry {
-    RwUInt32 id;      // chunk type
+    RwUInt32 id;      // chunk type with its bytes in reverse order (as the console read it): swap to compare
     RwUInt32 gid;     // four characters naming the object (stored as written)
     RwUInt32 offset;  // byte offset of the chunk's header from the start of the stream
 };

@@ -325,8 +325,12 @@ RpAtomic* RpDMorphAtomicAddTime(RpAtomic* atomic, RwReal time) {
     RwReal len = AnimLength(e->anim);
     e->time += time;
     if (len > 0.0f && e->time >= len) {
-        e->time = std::fmod(e->time, len);
-        if (e->loopCB) e->loopCB(atomic, e->loopData);
+        // One loop callback per pass completed.
+        RwReal passes = std::floor(e->time / len);
+        e->time -= passes * len;
+        if (e->time < 0.0f || e->time >= len) e->time = 0.0f;
+        for (RwReal p = 0; p < passes && p < 1000; p += 1)
+            if (e->loopCB) e->loopCB(atomic, e->loopData);
     }
     if (e->time < 0.0f) e->time = len > 0.0f ? std::fmod(e->time, len) + len : 0.0f;
     Evaluate(e);

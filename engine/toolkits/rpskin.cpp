@@ -221,3 +221,7 @@ RpHAnimHierarchy* RpSkinAtomicGetHAnimHierarchy(const RpAtomic* atomic) {
 
 // Bone batches (the console's limit of ten bones per draw) are not needed: every draw is one batch.
 RwBool RpSkinAtomicSetType(RpAtomic* atomic, RwInt32) { return atomic != NULL; }
+
+RpAtomic* RtSkinSplitAtomicSplitGeometry(RpAtomic* atomic, RwUInt32) {
+    return RpSkinGeometryGetSkin(RpAtomicGetGeometry(atomic)) ? atomic : NULL;
+}

@@ -35,7 +35,7 @@ RwV3d EvalOpen(const RpSpline* s, RwReal where) {
     if (n == 1) return s->points[0];
     const RwInt32 d = n - 1 < 3 ? n - 1 : 3;
     const RwInt32 span = n - d;
-    if (where < 0) where = 0;
+    if (!(where > 0)) where = 0;  // NaN too
     if (where > 1) where = 1;
     RwReal u = where * (RwReal)span;
     auto knot = [&](RwInt32 i) -> RwReal {
@@ -60,6 +60,7 @@ RwV3d EvalOpen(const RpSpline* s, RwReal where) {
 RwV3d EvalClosed(const RpSpline* s, RwReal where) {
     const RwInt32 n = s->numCtrlPoints;
     where -= std::floor(where);
+    if (!(where >= 0 && where < 1)) where = 0;  // NaN, or rounding up to 1
     RwReal u = where * (RwReal)n;
     RwInt32 seg = (RwInt32)std::floor(u);
     RwReal t = u - (RwReal)seg;
@@ -96,7 +97,7 @@ void BuildArc(RpSpline* s) {
 RwReal ParamAtLength(const RpSpline* s, RwReal frac) {
     const std::vector<RwReal>& a = *s->arc;
     RwReal total = a.back();
-    if (total <= 0) return frac;
+    if (!(total > 0) || !std::isfinite(total)) return frac;
     if (s->type == rpSPLINETYPECLOSEDLOOPBSPLINE) frac -= std::floor(frac);
     if (frac <= 0) return 0;
     if (frac >= 1) return 1;
@@ -111,6 +112,8 @@ RwReal ParamAtLength(const RpSpline* s, RwReal frac) {
     }
     RwReal seg = a[hi] - a[lo];
     RwReal t = seg > 0 ? (want - a[lo]) / seg : 0;
+    if (!(t >= 0)) t = 0;
+    if (t > 1) t = 1;
     return ((RwReal)lo + t) / kArcSteps;
 }
 

@@ -234,9 +234,15 @@ RwBool RtAnimInterpolatorAddAnimTime(RtAnimInterpolator* I, RwReal t) {
         time >= I->animCallBackTime)
         I->pAnimCallBack(I, I->pAnimCallBackData);
     if (a->duration > 0.0f && time > a->duration) {
-        // Past the end: wrap (once per whole pass) and play on from the start.
-        while (time > a->duration) time -= a->duration;
-        if (I->pAnimLoopCallBack) I->pAnimLoopCallBack(I, I->pAnimLoopCallBackData);
+        // Past the end: wrap (the loop callback once per pass) and play on from the start.
+        RwInt32 passes = 0;
+        while (time > a->duration && passes < 1000000) {
+            time -= a->duration;
+            passes++;
+        }
+        if (time > a->duration) time = 0.0f;
+        for (RwInt32 p = 0; p < passes && p < 1000; p++)
+            if (I->pAnimLoopCallBack) I->pAnimLoopCallBack(I, I->pAnimLoopCallBackData);
         Rewind(I);
     }
     StepTo(I, time);

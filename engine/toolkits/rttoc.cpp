@@ -1,6 +1,7 @@
 // Tables of contents. Chunk 0x24 contents: entry count, then per entry the chunk type, the
 // four-character name (gid) and the byte offset of the chunk's header from the start of the
-// stream. A table built by RtTOCCreate records offsets as RwStreamTell gives them; a writer
+// stream. An entry's chunk type is stored, and held in RtTOCEntry::id, with its bytes in reverse
+// order (the word the console's reader saw; the game swaps it back before comparing). A table built by RtTOCCreate records offsets as RwStreamTell gives them; a writer
 // that puts the table in front of the chunks adds RtTOCStreamGetSize to each offset.
 #include "rttoc.h"
 
@@ -23,7 +24,7 @@ RtTOC* RtTOCCreate(RwStream* stream) {
         RwUInt32 at = RwStreamTell(stream);
         RwChunkHeaderInfo info;
         if (!RwStreamReadChunkHeaderInfo(stream, &info)) break;
-        entries.push_back(RtTOCEntry{info.type, 0, at});
+        entries.push_back(RtTOCEntry{__builtin_bswap32(info.type), 0, at});
         if ((RwInt32)entries.size() > kMaxEntries) return NULL;
         if (info.length && !RwStreamSkip(stream, info.length)) break;
     }

@@ -47,16 +47,73 @@ static inline RwUInt8 ToByte(RwReal v) {
     return (RwUInt8)(v * 255.0f + 0.5f);
 }
 
+static RwRGBAReal BaseColour(const rpMeshSource* mesh, const rpLighting& light, RwBool lit, RwBool prelit,
+                             const RwV3d* worldNormal, RwInt32 k) {
+    RwRGBAReal c;
+    if (prelit) {
+        const RwRGBA& p = mesh->preLit[k];
+        c = {p.red / 255.0f, p.green / 255.0f, p.blue / 255.0f, p.alpha / 255.0f};
+    } else {
+        c = lit ? RwRGBAReal{0, 0, 0, 1} : RwRGBAReal{1, 1, 1, 1};
+    }
+    if (lit && worldNormal) {
+        c.red += light.ambient.red;
+        c.green += light.ambient.green;
+        c.blue += light.ambient.blue;
+        for (RwInt32 d = 0; d < light.numDirectional; d++) {
+            RwReal ndl = _rpDot(*worldNormal, light.direction[d]);
+            if (ndl <= 0.0f) continue;
+            c.red += ndl * light.color[d].red;
+            c.green += ndl * light.color[d].green;
+            c.blue += ndl * light.color[d].blue;
+        }
+    }
+    return c;
+}
+
+static RwUInt32 FinalColour(const RwRGBAReal& b, const RwRGBA& mc) {
+    return RWRGBALONG(ToByte(b.red * mc.red / 255.0f), ToByte(b.green * mc.green / 255.0f),
+                      ToByte(b.blue * mc.blue / 255.0f), ToByte(b.alpha * mc.alpha / 255.0f));
+}
+
+RwRGBA _rpMeshFirstColour(const rpMeshSource* mesh) {
+    RwRGBA out{0, 0, 0, 0};
+    if (!mesh || mesh->numTriangles <= 0 || mesh->numVertices <= 0) return out;
+    rpLighting light;
+    _rpLightingGather(mesh->world, mesh->isWorld, &light);
+    const RwBool lit = (mesh->flags & rpGEOMETRYLIGHT) && mesh->normals;
+    const RwBool prelit = (mesh->flags & rpGEOMETRYPRELIT) && mesh->preLit;
+    const RpTriangle& tri = mesh->triangles[0];
+    RwInt32 k = tri.vertIndex[0] < mesh->numVertices ? tri.vertIndex[0] : 0;
+    RwV3d n{0, 0, 0};
+    if (mesh->normals) n = mesh->ltm ? _rpNormalize(_rpXformVector(mesh->normals[k], *mesh->ltm)) : mesh->normals[k];
+    RwRGBAReal b = BaseColour(mesh, light, lit, prelit, &n, k);
+    RwInt32 m = tri.matIndex < 0 || tri.matIndex >= mesh->numMaterials ? 0 : tri.matIndex;
+    RwRGBA mc = mesh->numMaterials > 0 ? mesh->materials[m]->color : RwRGBA{255, 255, 255, 255};
+    RwUInt32 c = FinalColour(b, mc);
+    out = RwRGBA{(RwUInt8)(c >> 16), (RwUInt8)(c >> 8), (RwUInt8)c, (RwUInt8)(c >> 24)};
+    return out;
+}
+
 void _rpDrawMesh(const rpMeshSource* mesh) {
     if (!mesh || mesh->numVertices <= 0 || mesh->numTriangles <= 0 || !_rwCurrentCamera()) return;
     const RwInt32 nv = mesh->numVertices;
     rpLighting light;
     _rpLightingGather(mesh->world, mesh->isWorld, &light);
-    const RwBool lit = (mesh->flags & rpGEOMETRYLIGHT) && light.any && mesh->normals;
+    const RwBool lit = (mesh->flags & rpGEOMETRYLIGHT) && mesh->normals;
     const RwBool prelit = (mesh->flags & rpGEOMETRYPRELIT) && mesh->preLit;
 
+    // Scratch buffers kept between draws (drawing is single-threaded).
+    static thread_local std::vector<RwV3d> worldNormals;
+    static thread_local std::vector<RwRGBAReal> base;
+    static thread_local std::vector<RwInt32> remap, order, start;
+    static thread_local std::vector<RwIm3DVertex> verts;
+    static thread_local std::vector<RwImVertexIndex> indices;
+    static thread_local std::vector<RwV3d> batchNormals;
+    static thread_local std::vector<RwInt32> used;
+
     // World-space normals (lighting and environment maps work in world space).
-    std::vector<RwV3d> worldNormals;
+    worldNormals.clear();
     if (mesh->normals) {
         worldNormals.resize(nv);
         for (RwInt32 k = 0; k < nv; k++)
@@ -64,43 +121,39 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
                 mesh->ltm ? _rpNormalize(_rpXformVector(mesh->normals[k], *mesh->ltm)) : mesh->normals[k];
     }
     // Vertex colour before the material: prelit + ambient + directional, or prelit alone.
-    std::vector<RwRGBAReal> base(nv);
-    for (RwInt32 k = 0; k < nv; k++) {
-        RwRGBAReal c;
-        if (prelit) {
-            const RwRGBA& p = mesh->preLit[k];
-            c = {p.red / 255.0f, p.green / 255.0f, p.blue / 255.0f, p.alpha / 255.0f};
-        } else {
-            c = lit ? RwRGBAReal{0, 0, 0, 1} : RwRGBAReal{1, 1, 1, 1};
-        }
-        if (lit) {
-            c.red += light.ambient.red;
-            c.green += light.ambient.green;
-            c.blue += light.ambient.blue;
-            for (RwInt32 d = 0; d < light.numDirectional; d++) {
-                RwReal ndl = _rpDot(worldNormals[k], light.direction[d]);
-                if (ndl <= 0.0f) continue;
-                c.red += ndl * light.color[d].red;
-                c.green += ndl * light.color[d].green;
-                c.blue += ndl * light.color[d].blue;
-            }
-        }
-        base[k] = c;
-    }
+    base.resize(nv);
+    for (RwInt32 k = 0; k < nv; k++)
+        base[k] = BaseColour(mesh, light, lit, prelit, worldNormals.empty() ? NULL : &worldNormals[k], k);
 
     void* savedRaster = NULL;
     RwRenderStateGet(rwRENDERSTATETEXTURERASTER, &savedRaster);
     RwInt32 savedAlpha = 0;
     RwRenderStateGet(rwRENDERSTATEVERTEXALPHAENABLE, &savedAlpha);
 
-    // One batch per material; vertices remapped per batch (16-bit indices).
-    std::vector<RwInt32> remap(nv, -1);
-    std::vector<RwIm3DVertex> verts;
-    std::vector<RwImVertexIndex> indices;
-    std::vector<RwV3d> batchNormals;
-    std::vector<RwInt32> used;
+    // Triangles grouped by material (counting sort), one batch per material; vertices remapped
+    // per batch (16-bit indices, a batch flushed before it passes 65,535 vertices).
     const RwInt32 numMats = mesh->numMaterials > 0 ? mesh->numMaterials : 1;
+    start.assign(numMats + 1, 0);
+    for (RwInt32 t = 0; t < mesh->numTriangles; t++) {
+        RwInt32 tm = mesh->triangles[t].matIndex;
+        start[(tm < 0 || tm >= numMats ? 0 : tm) + 1]++;
+    }
+    for (RwInt32 m = 0; m < numMats; m++) start[m + 1] += start[m];
+    order.resize(mesh->numTriangles);
+    {
+        std::vector<RwInt32> fill(start.begin(), start.end() - 1);
+        for (RwInt32 t = 0; t < mesh->numTriangles; t++) {
+            RwInt32 tm = mesh->triangles[t].matIndex;
+            order[fill[tm < 0 || tm >= numMats ? 0 : tm]++] = t;
+        }
+    }
+    remap.assign(nv, -1);
+    used.clear();
+    verts.clear();
+    indices.clear();
+    batchNormals.clear();
     for (RwInt32 m = 0; m < numMats; m++) {
+        if (start[m] == start[m + 1]) continue;
         RpMaterial* mat = mesh->numMaterials > 0 ? mesh->materials[m] : NULL;
         RwRGBA mc = mat ? mat->color : RwRGBA{255, 255, 255, 255};
         auto flush = [&]() {
@@ -114,8 +167,8 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
                 RwRenderStateSet(rwRENDERSTATETEXTUREADDRESSV, (void*)(intptr_t)RwTextureGetAddressingV(tex));
             }
             RwBool alpha = mc.alpha < 255;
-            for (const RwIm3DVertex& v : verts) alpha = alpha || (v.color >> 24) < 255;
-            if (alpha || savedAlpha) RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, (void*)(intptr_t)TRUE);
+            for (size_t k = 0; !alpha && k < verts.size(); k++) alpha = (verts[k].color >> 24) < 255;
+            if (alpha && !savedAlpha) RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, (void*)(intptr_t)TRUE);
             _rwBackend()->draw3D(rwPRIMTYPETRILIST, verts.data(), (RwInt32)verts.size(), indices.data(),
                                  (RwInt32)indices.size(), mesh->ltm,
                                  rwIM3D_VERTEXUV | rwIM3D_VERTEXRGBA | rwIM3D_VERTEXXYZ);
@@ -128,10 +181,8 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
             indices.clear();
             batchNormals.clear();
         };
-        for (RwInt32 t = 0; t < mesh->numTriangles; t++) {
-            const RpTriangle& tri = mesh->triangles[t];
-            RwInt32 tm = tri.matIndex < 0 || tri.matIndex >= numMats ? 0 : tri.matIndex;
-            if (tm != m) continue;
+        for (RwInt32 o = start[m]; o < start[m + 1]; o++) {
+            const RpTriangle& tri = mesh->triangles[order[o]];
             if (verts.size() + 3 > 65535) flush();
             for (RwInt32 c = 0; c < 3; c++) {
                 RwInt32 vi = tri.vertIndex[c];
@@ -142,9 +193,7 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
                     RwIm3DVertex v;
                     v.objVertex = mesh->vertices[vi];
                     v.objNormal = mesh->normals ? mesh->normals[vi] : RwV3d{0, 0, 0};
-                    const RwRGBAReal& b = base[vi];
-                    v.color = RWRGBALONG(ToByte(b.red * mc.red / 255.0f), ToByte(b.green * mc.green / 255.0f),
-                                         ToByte(b.blue * mc.blue / 255.0f), ToByte(b.alpha * mc.alpha / 255.0f));
+                    v.color = FinalColour(base[vi], mc);
                     v.u = mesh->texCoords ? mesh->texCoords[vi].u : 0.0f;
                     v.v = mesh->texCoords ? mesh->texCoords[vi].v : 0.0f;
                     verts.push_back(v);
@@ -158,6 +207,26 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, savedRaster);
 }
 
+RwBool _rpAtomicPose(RpAtomic* atomic, std::vector<RwV3d>* verts, std::vector<RwV3d>* normals, RwBool* worldSpace) {
+    *worldSpace = FALSE;
+    RpGeometry* g = atomic ? atomic->geometry : NULL;
+    if (!g || g->numMorphTargets < 1) return FALSE;
+    const RwV3d* v = g->morphTarget[0].verts;
+    const RwV3d* n = g->morphTarget[0].normals;
+    std::vector<RwV3d> mv, mn;
+    RwBool posed = FALSE;
+    if (g_dmorphHook && g_dmorphHook(atomic, v, n, &mv, &mn, worldSpace)) {
+        v = mv.data();
+        if (n) n = mn.data();
+        posed = TRUE;
+    }
+    if (g_skinHook && g_skinHook(atomic, v, n, verts, normals, worldSpace)) return TRUE;
+    if (!posed) return FALSE;
+    *verts = std::move(mv);
+    *normals = std::move(mn);
+    return TRUE;
+}
+
 RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic) {
     if (!atomic) return NULL;
     RpGeometry* g = atomic->geometry;
@@ -166,35 +235,13 @@ RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic) {
     RwMatrix identity;
     _rpMatrixIdentity(&identity);
     const RwMatrix* ltm = frame ? RwFrameGetLTM(frame) : &identity;
-
-    RwTraceRecord rec;
-    std::memset(&rec, 0, sizeof(rec));
-    rec.kind = rwTRACEATOMIC;
-    rec.object = atomic;
-    rec.matrix = *ltm;
-    rec.numVertices = g->numVertices;
-    rec.numIndices = g->numTriangles * 3;
-    rec.primType = rwPRIMTYPETRILIST;
-    for (RwInt32 k = 0; k < g->numMaterials; k++)
-        if (g->materials[k]->texture) {
-            _rwStrCopy(rec.name, RwTextureGetName(g->materials[k]->texture), sizeof(rec.name));
-            rec.raster = RwTextureGetRaster(g->materials[k]->texture);
-            break;
-        }
-    if (g->numVertices > 0) rec.firstVertex = g->morphTarget[0].verts[0];
-    _rwTraceAdd(&rec);
-
+    std::vector<RwV3d> pv, pn;
+    RwBool worldSpace = FALSE;
     const RwV3d* verts = g->morphTarget[0].verts;
     const RwV3d* normals = g->morphTarget[0].normals;
-    std::vector<RwV3d> mv, mn, sv, sn;
-    RwBool worldSpace = FALSE;
-    if (g_dmorphHook && g_dmorphHook(atomic, verts, normals, &mv, &mn, &worldSpace)) {
-        verts = mv.data();
-        if (normals) normals = mn.data();
-    }
-    if (g_skinHook && g_skinHook(atomic, verts, normals, &sv, &sn, &worldSpace)) {
-        verts = sv.data();
-        if (normals) normals = sn.data();
+    if (_rpAtomicPose(atomic, &pv, &pn, &worldSpace)) {
+        verts = pv.data();
+        if (normals) normals = pn.data();
     }
     rpMeshSource mesh;
     mesh.numVertices = g->numVertices;
@@ -211,6 +258,23 @@ RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic) {
     mesh.world = atomic->world;
     mesh.isWorld = FALSE;
     mesh.matFX = g_matfxQuery ? g_matfxQuery(atomic) : FALSE;
+    RwTraceRecord rec;
+    std::memset(&rec, 0, sizeof(rec));
+    rec.kind = rwTRACEATOMIC;
+    rec.object = atomic;
+    rec.matrix = *ltm;
+    rec.numVertices = g->numVertices;
+    rec.numIndices = g->numTriangles * 3;
+    rec.primType = rwPRIMTYPETRILIST;
+    for (RwInt32 k = 0; k < g->numMaterials; k++)
+        if (g->materials[k]->texture) {
+            _rwStrCopy(rec.name, RwTextureGetName(g->materials[k]->texture), sizeof(rec.name));
+            rec.raster = RwTextureGetRaster(g->materials[k]->texture);
+            break;
+        }
+    if (g->numVertices > 0) rec.firstVertex = g->morphTarget[0].verts[0];
+    rec.colour = _rpMeshFirstColour(&mesh);
+    _rwTraceAdd(&rec);
     _rpDrawMesh(&mesh);
     return atomic;
 }

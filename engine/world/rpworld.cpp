@@ -11,7 +11,19 @@ rwPluginRegistry _rpLightRegistry = {sizeof(RpLight), 0, {}};
 
 static const RwInt32 kMaxSectors = 4096;
 
-RwBool RpWorldPluginAttach() { return TRUE; }
+// A camera destroyed while in a world leaves it first.
+static void* CameraLeaveWorld(void* object, RwInt32, RwInt32) {
+    RwCamera* camera = (RwCamera*)object;
+    if (camera->world) RpWorldRemoveCamera((RpWorld*)camera->world, camera);
+    return object;
+}
+
+RwBool RpWorldPluginAttach() {
+    static RwInt32 cameraOffset = -1;
+    if (cameraOffset < 0) cameraOffset = RwCameraRegisterPlugin(0, rwID_WORLDMODULE, NULL, CameraLeaveWorld, NULL);
+    if (cameraOffset < 0) cameraOffset = RwCameraGetPluginOffset(rwID_WORLDMODULE);
+    return cameraOffset >= 0;
+}
 
 template <typename T>
 static void EraseFrom(std::vector<T*>* v, T* item) {
@@ -385,11 +397,7 @@ RpWorld* RpWorldStreamRead(RwStream* s) {
         RpWorldDestroy(w);
         return NULL;
     }
-    for (RpWorldSector* sec : *w->sectors) {
-        RwBBox keep = w->bbox;
-        (void)keep;
-        sec->bbox = BoxOf(sec->vertices, sec->numVertices);
-    }
+    for (RpWorldSector* sec : *w->sectors) sec->bbox = BoxOf(sec->vertices, sec->numVertices);
     return w;
 }
 

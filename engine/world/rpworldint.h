@@ -112,6 +112,8 @@ void _rpAddClumpCloneHook(rpClumpCloneHook hook);
 // the index of a material in the world's list (added with one more reference when new).
 RpWorldSector* _rpWorldAddSector(RpWorld* world, RwInt32 numVertices, RwInt32 numTriangles);
 RwInt32 _rpWorldMaterialIndex(RpWorld* world, RpMaterial* material);
+// Sets the static geometry's rpGEOMETRY* flags (before adding sectors).
+inline void _rpWorldSetFlags(RpWorld* world, RwUInt32 flags) { world->flags = flags; }
 // Recomputes each sector's box (and the world's box when it was empty).
 void _rpWorldUpdateBounds(RpWorld* world);
 
@@ -175,6 +177,8 @@ struct rpMeshSource {
     RwBool matFX;               // material effects enabled for this draw
 };
 void _rpDrawMesh(const rpMeshSource* mesh);
+// The final colour of the first triangle's first vertex (recorded with atomic draws).
+RwRGBA _rpMeshFirstColour(const rpMeshSource* mesh);
 
 // Per-vertex colour: (prelit + ambient + sum of directional n.l) x material colour, clamped.
 struct rpLighting {
@@ -193,6 +197,9 @@ typedef RwBool (*rpAtomicVertexHook)(RpAtomic* atomic, const RwV3d* inVerts, con
                                      std::vector<RwV3d>* outVerts, std::vector<RwV3d>* outNormals,
                                      RwBool* worldSpace);
 void _rpSetSkinHook(rpAtomicVertexHook hook);
+// The vertices (and normals) an atomic is drawn with now, after delta morphs and skinning;
+// FALSE when it is drawn straight from its geometry. *worldSpace: skinned (world space).
+RwBool _rpAtomicPose(RpAtomic* atomic, std::vector<RwV3d>* verts, std::vector<RwV3d>* normals, RwBool* worldSpace);
 void _rpSetDMorphHook(rpAtomicVertexHook hook);
 // Material effects: whether effects are enabled on the atomic (installed by the matfx plug-in).
 typedef RwBool (*rpAtomicQuery)(const RpAtomic* atomic);

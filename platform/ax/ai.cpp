@@ -31,8 +31,10 @@ void AIInit(u8*)
     sInit = true;
     if (!sEnabled)
         return;
-    if (PCGetConfig().headless && !std::getenv("SDL_AUDIODRIVER"))
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    // Headless runs open no device: the mixer then advances one displayed frame per heartbeat,
+    // so a run with the same input is the same run (a device would mix on wall-clock time).
+    if (PCGetConfig().headless)
+        return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "pinvale: no audio (%s); running silent\n", SDL_GetError());
         return;

@@ -129,9 +129,14 @@ void OSSleepMilliseconds(u32 ms)
 
 struct OSMutexHost {
     std::recursive_mutex m;
+    // Held by the owner only: how often it holds the mutex (a wait releases all of them).
+    std::atomic<std::thread::id> owner{};
+    int depth = 0;
 };
 struct OSCondHost {
-    std::condition_variable_any cv;
+    std::mutex m;
+    std::condition_variable cv;
+    unsigned long signals = 0;
 };
 
 static std::mutex sInitLock;
@@ -146,38 +151,93 @@ static OSMutexHost* MutexHost(OSMutex* mutex)
     return mutex->host;
 }
 
-void OSInitMutex(OSMutex* mutex)
+static OSCondHost* CondHost(OSCond* cond)
 {
-    if (mutex && !mutex->host)
-        mutex->host = new OSMutexHost;
+    if (!cond->host) {
+        std::lock_guard<std::mutex> lock(sInitLock);
+        if (!cond->host)
+            cond->host = new OSCondHost;
+    }
+    return cond->host;
 }
 
-void OSLockMutex(OSMutex* mutex) { MutexHost(mutex)->m.lock(); }
-void OSUnlockMutex(OSMutex* mutex) { MutexHost(mutex)->m.unlock(); }
-BOOL OSTryLockMutex(OSMutex* mutex) { return MutexHost(mutex)->m.try_lock() ? TRUE : FALSE; }
+void OSInitMutex(OSMutex* mutex)
+{
+    if (mutex)
+        MutexHost(mutex);
+}
+
+static void Acquired(OSMutexHost* h)
+{
+    if (h->depth++ == 0)
+        h->owner = std::this_thread::get_id();
+}
+
+void OSLockMutex(OSMutex* mutex)
+{
+    OSMutexHost* h = MutexHost(mutex);
+    h->m.lock();
+    Acquired(h);
+}
+
+void OSUnlockMutex(OSMutex* mutex)
+{
+    OSMutexHost* h = MutexHost(mutex);
+    if (h->owner != std::this_thread::get_id())
+        return;  // not ours to release
+    if (--h->depth == 0)
+        h->owner = std::thread::id();
+    h->m.unlock();
+}
+
+BOOL OSTryLockMutex(OSMutex* mutex)
+{
+    OSMutexHost* h = MutexHost(mutex);
+    if (!h->m.try_lock())
+        return FALSE;
+    Acquired(h);
+    return TRUE;
+}
 
 void OSInitCond(OSCond* cond)
 {
-    if (cond && !cond->host)
-        cond->host = new OSCondHost;
+    if (cond)
+        CondHost(cond);
 }
 
 void OSWaitCond(OSCond* cond, OSMutex* mutex)
 {
-    if (!cond->host)
-        OSInitCond(cond);
-    OSMutexHost* mh = MutexHost(mutex);
-    // The console releases a recursive mutex completely while waiting; a waiter here holds it once.
-    std::unique_lock<std::recursive_mutex> lock(mh->m, std::adopt_lock);
-    cond->host->cv.wait_for(lock, std::chrono::milliseconds(50));
-    lock.release();
+    OSCondHost* c = CondHost(cond);
+    OSMutexHost* h = MutexHost(mutex);
+    std::unique_lock<std::mutex> lock(c->m);
+    const unsigned long seen = c->signals;
+    // Release the mutex completely (however often it is held), as the console does.
+    int depth = 0;
+    if (h->owner == std::this_thread::get_id()) {
+        depth = h->depth;
+        h->depth = 0;
+        h->owner = std::thread::id();
+        for (int i = 0; i < depth; i++)
+            h->m.unlock();
+    }
+    // Only a signal ends the wait (shutdown too, so threads can be joined).
+    while (c->signals == seen && !PCShuttingDown())
+        c->cv.wait_for(lock, std::chrono::milliseconds(50));
+    lock.unlock();
+    for (int i = 0; i < depth; i++)
+        h->m.lock();
+    if (depth > 0) {
+        h->depth = depth;
+        h->owner = std::this_thread::get_id();
+    }
 }
 
 void OSSignalCond(OSCond* cond)
 {
-    if (!cond->host)
-        OSInitCond(cond);
-    cond->host->cv.notify_all();
+    OSCondHost* c = CondHost(cond);
+    std::lock_guard<std::mutex> lock(c->m);
+    c->signals++;
+    c->cv.notify_all();
 }
 
 // --- interrupts -----------------------------------------------------------------------------

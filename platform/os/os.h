@@ -44,7 +44,8 @@ void OSLockMutex(OSMutex* mutex);
 void OSUnlockMutex(OSMutex* mutex);
 BOOL OSTryLockMutex(OSMutex* mutex);
 void OSInitCond(OSCond* cond);
-// Releases the mutex (fully), waits for a signal, re-takes the mutex.
+// Releases the mutex (fully, however often it is held), waits for a signal, re-takes the
+// mutex as often. Only a signal ends the wait, or the host shutting down (so threads can be joined).
 void OSWaitCond(OSCond* cond, OSMutex* mutex);
 // Wakes every waiter.
 void OSSignalCond(OSCond* cond);

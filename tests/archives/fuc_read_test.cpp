@@ -224,6 +224,15 @@ TEST_F(FucTest, MemoryResidentArchiveMustBeRegistered)
     EXPECT_EQ(pFUCTOC, nullptr);
     ASSERT_TRUE(OpenImage(&image));
     EXPECT_STREQ(pFUCTOC->name, "Memory-resident file");
+    // Forgotten images free their place in the record of lengths.
+    for (int i = 0; i < 20; i++) {
+        std::vector<u8> copy = image;
+        FUCRegisterMemoryImage(copy.data(), static_cast<unsigned int>(copy.size()));
+        ASSERT_EQ(FUCOpen(reinterpret_cast<char*>(copy.data()), 0, 1), 1) << i;
+        FUCClose();
+        FUCRegisterMemoryImage(copy.data(), 0);
+        EXPECT_EQ(FUCOpen(reinterpret_cast<char*>(copy.data()), 0, 1), 0);
+    }
 }
 
 TEST_F(FucTest, CompiledInFontArchiveOpens)

@@ -105,6 +105,11 @@ protected:
     // Opens an image held in memory.
     bool OpenImage(std::vector<u8>* image, int matchFullPath = 0)
     {
+        // The reader records a handful of images: the previous one is forgotten (an archive
+        // that is open keeps its length in its record).
+        for (u8* previous : registered_)
+            FUCRegisterMemoryImage(previous, 0);
+        registered_.clear();
         FUCRegisterMemoryImage(image->data(), static_cast<unsigned int>(image->size()));
         registered_.push_back(image->data());
         return FUCOpen(reinterpret_cast<char*>(image->data()), matchFullPath, 1) != 0;

@@ -7,6 +7,7 @@
 #include "ax/spbank.h"
 #include "os/os.h"
 #include "pc/pcconfig.h"
+#include "shell/pausemenu.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -229,6 +230,34 @@ TEST_F(Audio, PauseWithMusicOffThenResumeLeavesTheMusicStopped)
     EXPECT_EQ(MusicChannel3->state, (u32)AX_PB_STATE_RUN);
     EXPECT_EQ(MusicChannel4->state, (u32)AX_PB_STATE_RUN);
     EXPECT_EQ(fx->state, (u32)AX_PB_STATE_RUN);
+}
+
+// Music switched back on while the pause menu is up stays stopped until play resumes, whether
+// it was switched off before the pause or during it.
+TEST_F(Audio, MusicOnDuringThePauseStartsAtTheResume)
+{
+    LoadAlley(true);
+    for (bool offBeforePause : {true, false}) {
+        if (offBeforePause) {
+            MusicScheme = 0;
+            StreamSetVolume();
+        }
+        PauseGame();
+        PauseAudio();
+        MusicScheme = 0;
+        StreamSetVolume();
+        MusicScheme = 1;
+        StreamSetVolume();
+        EXPECT_EQ(MusicIsPaused, 0);
+        EXPECT_EQ(MusicChannel1->state, (u32)AX_PB_STATE_STOP) << offBeforePause;
+        EXPECT_EQ(MusicChannel3->state, (u32)AX_PB_STATE_STOP) << offBeforePause;
+        Mix(AX_FRAME_SAMPLES * 2);
+        EXPECT_EQ(SlotsInUse(), 4);
+        ResumeGame();
+        ResumeAudio();
+        for (AXVPB* v : {MusicChannel1, MusicChannel2, MusicChannel3, MusicChannel4})
+            EXPECT_EQ(v->state, (u32)AX_PB_STATE_RUN) << offBeforePause;
+    }
 }
 
 TEST_F(Audio, AmbienceMutedAtEffectVolumeZeroAfterABankReload)

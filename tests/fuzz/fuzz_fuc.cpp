@@ -32,7 +32,7 @@ static void IgnoreError(void*, FUCERROR, ...) {}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool ready = false;
-    static std::vector<unsigned char> lent(64 * 1024);
+    static std::vector<unsigned char> lent(128 * 1024);  // the largest lent size the mode byte picks
     if (!ready) {
         RwOsGetMemoryInterface()->rwmalloc = CappedMalloc;
         RwFileFunctions* io = RwOsGetFileInterface();

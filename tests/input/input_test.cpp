@@ -1,4 +1,6 @@
 // Controller layer and logical inputs driven through the scripted source and the keyboard.
+#include "GCN/gcn.h"
+#include "bowler/bowler.h"
 #include "GCN/pad.h"
 #include "os/os.h"
 #include "pad/pad.h"
@@ -6,6 +8,7 @@
 #include "pc/pcevents.h"
 #include "shell/debug.h"
 #include "shell/input.h"
+#include "shell/menu.h"
 #include "vi/vi.h"
 
 #include <SDL2/SDL.h>
@@ -168,6 +171,47 @@ TEST_F(ScriptedPads, UnpluggedControllerLosesItsRecord)
 
 static std::vector<std::string> gLines;
 static void Capture(const char* line) { gLines.push_back(line); }
+
+// The controller-removed check: a bowler's controller that is not connected stops time behind a
+// modal message until A is released on that controller.
+TEST_F(ScriptedPads, RemovedControllerHoldsTheGameUntilAIsReleasedOnIt)
+{
+    Load("3 0 A\n4 0 -\n5 1 -\n6 1 A\n7 1 -\n");
+    for (_MYBOWLER& b : Bowlers)
+        b.pad = PADID_ALL;
+    Bowlers[0].pad = PADID_2;
+    PadSetConnectionChecking(1);
+    Frame();
+    EXPECT_EQ(GameErrorDisplay, 1);
+    EXPECT_EQ(GameErrorTimeOut, 0.0f);
+    EXPECT_EQ(std::u16string(ControllerMessage),
+              u"PLEASE REINSERT CONTROLLER INTO CONTROLLER PORT 2 AND PRESS \x08V TO CONTINUE.");
+    EXPECT_EQ(deltaTime, 0.0f);
+    // A released on another controller, and the controller coming back, do not answer it.
+    for (int f = 2; f <= 5; f++) {
+        Frame();
+        EXPECT_EQ(GameErrorDisplay, 1) << f;
+    }
+    Frame();  // A pressed on port 2
+    EXPECT_EQ(GameErrorDisplay, 1);
+    Frame();  // and released
+    EXPECT_EQ(GameErrorDisplay, 0);
+    EXPECT_EQ(deltaTime, 1.0f);
+    EXPECT_EQ(LocalPads[1].previous[PAD_A], 0);
+    Frame();
+    EXPECT_EQ(GameErrorDisplay, 0);
+
+    gLines.clear();
+    DebugSetSink(Capture);
+    Bowlers[0].pad = 3;
+    Frame();
+    DebugSetSink(nullptr);
+    PadSetConnectionChecking(0);
+    EXPECT_EQ(Bowlers[0].pad, PADID_ALL);
+    ASSERT_FALSE(gLines.empty());
+    EXPECT_EQ(gLines[0], "PadEnforceConnection():  Bad controller ID (3) removed!\n");
+    EXPECT_EQ(GameErrorDisplay, 0);
+}
 
 TEST(Glyphs, CodesOfInputsAndButtons)
 {

@@ -78,6 +78,13 @@ TEST_F(Roster, HumansKeepTheirControllerComputersDrawAStyleByHand)
     EXPECT_EQ(Bowlers[0].pad, 2);
     EXPECT_EQ(Bowlers[0].aiType, AI_HUMAN);
 
+    // A human added into a slot a computer left is a human.
+    Bowlers[1].aiType = 4;
+    Bowlers[1].cpuSkill = 6;
+    ASSERT_EQ(BowlerAdd(nullptr, BOWLER_BOB, AI_HUMAN, -1, -1), 1);
+    EXPECT_EQ(Bowlers[1].aiType, AI_HUMAN);
+    EXPECT_EQ(Bowlers[1].cpuSkill, 6);
+
     InitRandom(99);
     for (int round = 0; round < 20; round++) {
         for (int m = 0; m < NUM_BOWLER_MODELS; m++) {

@@ -3,6 +3,7 @@
 #include "bowler/bowler.h"
 #include "shell/menu.h"
 #include "shell/textstring.h"
+#include "engine/enginefixture.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>
@@ -39,15 +40,15 @@ TEST_F(Unlockables, GrantShowsTheCongratulationBoxUntilItsButton)
     UnlockableUnlock(UNLOCK_PIRATE_NIGHT, &human);
     EXPECT_EQ(Unlocked[UNLOCK_PIRATE_NIGHT], 1);
     EXPECT_EQ(Str(UnlockString), u"You've unlocked the \"Night Ship\" stage!");
-    EXPECT_EQ(Str(StandinErrorMenuHeadline()), u"Congratulations");
+    EXPECT_EQ(Str(GameErrorMenu.headline), u"Congratulations");
     EXPECT_EQ(GameErrorDisplay, 1);
     EXPECT_EQ(GameErrorTimeOut, 0.0f);
     EXPECT_EQ(StandinMemorycardKillBox(), 1);
     ASSERT_EQ(GameErrorMenu.itemCount, 1);
-    EXPECT_EQ(Str(GameErrorMenu.labels[0]), u"Continue");
+    EXPECT_EQ(Str(GameErrorMenu.items[0].label), u"Continue");
     EXPECT_EQ(Str(GameErrorButtonString), u"Continue");
 
-    GameErrorMenu.callbacks[0](0);
+    GameErrorMenu.items[0].callback(0);
     EXPECT_EQ(GameErrorDisplay, 0);
     EXPECT_EQ(StandinMemorycardKillBox(), 0);
 }
@@ -60,7 +61,7 @@ TEST_F(Unlockables, LastOtherFlagAlsoGrantsBigHeadOnce)
     EXPECT_EQ(Unlocked[UNLOCK_BIG_HEAD], 1);
     EXPECT_EQ(Str(UnlockString),
               u"You've unlocked Newton!\n\nYou've unlocked the \"Big Head Mode\" game option!");
-    EXPECT_EQ(Str(StandinErrorMenuHeadline()), u"Congratulations");
+    EXPECT_EQ(Str(GameErrorMenu.headline), u"Congratulations");
 
     // Granted again (the cheats do not test first): the big-head text is not appended again.
     UnlockableUnlock(UNLOCK_NEWTON, &human);
@@ -71,7 +72,7 @@ TEST_F(Unlockables, CheatsAreHeadedCheatEnabled)
 {
     UnlockableUnlock(UNLOCK_AUTOSTRIKE, &human);
     EXPECT_EQ(Unlocked[UNLOCK_AUTOSTRIKE], 1);
-    EXPECT_EQ(Str(StandinErrorMenuHeadline()), u"Cheat Enabled");
+    EXPECT_EQ(Str(GameErrorMenu.headline), u"Cheat Enabled");
     EXPECT_EQ(Str(UnlockString), u"Autostrike enabled.  Press left shoulder during ball roll to score all pins.");
 
     // The all-stages marker has a text; nothing is missing even for the reserved flag.
@@ -101,13 +102,21 @@ TEST_F(Unlockables, ComputerBowlersNeitherGrantNorHold)
 TEST_F(Unlockables, LockedHelpBoxIsCentred)
 {
     UnlockableSetHelp(UNLOCK_ALIEN_ALLEY, 0.5f, 0.6f, 0.4f, 0.2f);
-    EXPECT_EQ(UnlockableHelpMenu.style, &MenuStyle[4]);
+    EXPECT_EQ(UnlockableHelpMenu.style.drawBackground, MenuStyle[4].drawBackground);
+    EXPECT_EQ(UnlockableHelpMenu.style.topBottomInset, MenuStyle[4].topBottomInset);
     EXPECT_EQ(Str(UnlockableHelpMenu.headline), u"LOCKED");
     EXPECT_EQ(Str(UnlockableHelpMenu.message), u"Score at least 180 in a Tournament game to unlock this stage.");
     EXPECT_FLOAT_EQ(UnlockableHelpMenu.x, 0.5f - MenuGetWidth(&UnlockableHelpMenu) / 2.0f);
     EXPECT_FLOAT_EQ(UnlockableHelpMenu.y, 0.6f - MenuGetHeight(&UnlockableHelpMenu) / 2.0f);
 
-    int before = StandinMenuDrawCount();
+    // Drawn in the box style: one background quad on the recording backend.
+    StartEngine(rwBACKENDTRACE);
+    RwCamera* camera = TestCamera(640, 480);
+    ASSERT_TRUE(RwCameraBeginUpdate(camera));
+    RwTraceClear();
     UnlockableDrawHelp();
-    EXPECT_EQ(StandinMenuDrawCount(), before + 1);
+    EXPECT_EQ(TraceOf(rwTRACEIM2D).size(), 1u);
+    RwCameraEndUpdate(camera);
+    DestroyTestCamera(camera);
+    StopEngine();
 }

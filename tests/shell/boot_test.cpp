@@ -1,5 +1,8 @@
 #include "GCN/gcn.h"
 #include "bowler/bowler.h"
+#include "os/os.h"
+#include "shell/debug.h"
+#include "shell/random.h"
 #include "shell/main.h"
 #include "standin/standin.h"
 #include "standin/trace.h"
@@ -58,6 +61,52 @@ TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
     EXPECT_EQ(std::count(second.begin(), second.end(), "BowlerAdd"), 0);
     ExpectOrder(second, {"MainMenuInit", "OpenPlayInit", "OpenPlayLoop"});
 
+    // The demo never gets the default bowler and leads back to the title.
+    Bowlers[0].inUse = 0;
+    GameMode = GM_DEMO;
+    StandinTraceClear();
+    MainRunPass();
+    const std::vector<std::string> demo = StandinTraceLog();
+    EXPECT_EQ(std::count(demo.begin(), demo.end(), "BowlerAdd"), 0);
+    EXPECT_EQ(std::count(demo.begin(), demo.end(), "BowlerSetModels"), 0);
+    ExpectOrder(demo, {"DemoInit", "LoadSceneAssets", "DemoInitializeShadows", "FlybyLoop", "DemoLoop",
+                       "UnloadSceneAssets", "InitializeLoadScreen(70)"});
+    EXPECT_EQ(GameMode, GM_TITLE);
+    EXPECT_FALSE(Bowlers[0].inUse);
+
+    // From the title to a game again: the default bowler is never a locked character, even when
+    // the first draw is one, and takes the controller that chose to play.
+    int seed = 1;
+    for (;; seed++) {
+        InitRandom(seed);
+        if (RandNum(8) == 7)
+            break;
+    }
+    InitRandom(seed);
+    StandinTraceClear();
+    MainRunPass();
+    ExpectOrder(StandinTraceLog(), {"PinvaleInit", "MainMenuInit", "BowlerAdd", "OpenPlayInit"});
+    ASSERT_TRUE(Bowlers[0].inUse);
+    EXPECT_EQ(Bowlers[0].aiType, AI_HUMAN);
+    EXPECT_EQ(Bowlers[0].pad, LastMainMenuButton);
+    for (int locked : {2, 6, 7})
+        EXPECT_NE(Bowlers[0].model, locked);
+
+    // A mode beyond the games falls back to the main menu instead of leaving every pass empty.
+    static std::vector<std::string> lines;
+    DebugSetSink([](const char* line) { lines.push_back(line); });
+    GameMode = GM_DEMO + 1;
+    StandinTraceClear();
+    MainRunPass();
+    DebugSetSink(nullptr);
+    ExpectOrder(StandinTraceLog(), {"MainMenuInit", "OpenPlayLoop"});
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Bad menu mode case reached!\n"), lines.end());
+    EXPECT_EQ(GameMode, GM_MAINMENU);
+
+    // Shutdown first makes the work that must not be lost (a queued card write).
+    static int preExit = 0;
+    OSAddPreExitHook([] { preExit++; });
     ApplicationQuitting = 1;
     MainShutDown();
+    EXPECT_EQ(preExit, 1);
 }

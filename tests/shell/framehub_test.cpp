@@ -1,13 +1,17 @@
 #include "GCN/gcn.h"
 #include "os/os.h"
 #include "pad/pad.h"
+#include "pc/pcconfig.h"
+#include "rwcore.h"
 #include "shell/main.h"
 #include "standin/standin.h"
 #include "vi/vi.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -77,6 +81,25 @@ TEST_F(FrameHub, CombinationSplitAcrossControllersNeverCounts)
     EXPECT_EQ(gResets, 0);
 }
 
+TEST_F(FrameHub, ResetButtonActsOnReleaseAtTheNextHeartbeat)
+{
+    if (PCShuttingDown())
+        GTEST_SKIP() << "the host is shutting down: the button thread has ended";
+    GCNResetButtonThreadBegin();
+    PCSetResetButtonState(TRUE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PlatformHeartBeat();
+    EXPECT_EQ(GCNResetNeeded, 0);
+    EXPECT_EQ(gResets, 0);
+    PCSetResetButtonState(FALSE);
+    for (int i = 0; i < 400 && !GCNResetNeeded; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(GCNResetNeeded, 1);
+    EXPECT_EQ(gResets, 0);
+    PlatformHeartBeat();
+    EXPECT_EQ(gResets, 1);
+}
+
 TEST_F(FrameHub, OffscreenPassOnlyCountsTheSeed)
 {
     InputBlocked = 5;
@@ -128,13 +151,23 @@ TEST_F(FrameHub, PauseTimeDoesNotNestAndStopsTheClock)
     EXPECT_EQ(deltaTime, 1.0f);
 }
 
+TEST(Heap, SecondStartReusesTheHeap)
+{
+    RwMemoryFunctions table = {};
+    ASSERT_EQ(DolphinInitMemorySystem(&table), 1);
+    void* first = table.rwmalloc(64);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(DolphinInitMemorySystem(&table), 1);
+    void* second = table.rwmalloc(64);
+    EXPECT_NE(second, nullptr);
+    table.rwfree(first);
+    table.rwfree(second);
+    EXPECT_GT(DolphinReportFreeMemory(), 0);
+}
+
 TEST(Heap, ReallocKeepsContentsAndRefusesSizeZero)
 {
-    static bool initialised = false;
-    if (!initialised) {
-        DolphinInitMemorySystem(nullptr);
-        initialised = true;
-    }
+    ASSERT_EQ(DolphinInitMemorySystem(nullptr), 1);
     EXPECT_EQ(_rwDolphinHeapAlloc(0), nullptr);
     unsigned char* p = static_cast<unsigned char*>(_rwDolphinHeapAlloc(64));
     ASSERT_NE(p, nullptr);

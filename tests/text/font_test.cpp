@@ -7,6 +7,7 @@
 
 #include "shell/font.h"
 #include "shell/menu.h"
+#include "shell/widestr.h"
 
 namespace {
 
@@ -190,36 +191,43 @@ TEST_F(Font, WrapHeights)
     EXPECT_EQ(Used(), 0u);  // measuring only: nothing recorded
 }
 
+// The draw commands recorded in the buffer (font, code 0, x, y, text), as lines.
+struct RecordedLine {
+    float x, y;
+    std::u16string text;
+};
+
+std::vector<RecordedLine> RecordedLines()
+{
+    std::vector<RecordedLine> lines;
+    for (const u8* p = pFontBuffer; p < pFBEnd;) {
+        auto word = [&](int slot) {
+            const u8* q = p + 8 * slot;
+            return (u32(q[0]) << 24) | (u32(q[1]) << 16) | (u32(q[2]) << 8) | q[3];
+        };
+        EXPECT_EQ(word(1), 0u);
+        RecordedLine l;
+        u32 bits = word(2);
+        std::memcpy(&l.x, &bits, 4);
+        bits = word(3);
+        std::memcpy(&l.y, &bits, 4);
+        const u8* t = p + 32;
+        for (; (t[0] << 8 | t[1]) != 0; t += 2) l.text.push_back(static_cast<char16_t>(t[0] << 8 | t[1]));
+        const size_t units = (l.text.size() + 1 + 3) / 4 * 4;
+        p += 32 + units * 2;
+        lines.push_back(l);
+    }
+    return lines;
+}
+
 TEST_F(Font, WrapPlacesLinesByAlignment)
 {
-    // Record the lines into the buffer and read back their positions (draw commands: font, code 0, x, y, text).
     const float left = 0.2f, top = 0.1f;
     const float room = Font_GetWidthFloat(u"aaa bbb", FONT_AMGRAF);
     for (int align = 0; align < 3; ++align) {
         Font_ResetBuffer();
         Font_WrapStrFloat(u"aaa bbb ccc", FONT_AMGRAF, align, kCamera, left, left + room, top);
-        struct Line {
-            float x, y;
-            std::u16string text;
-        };
-        std::vector<Line> lines;
-        for (const u8* p = pFontBuffer; p < pFBEnd;) {
-            auto word = [&](int slot) {
-                const u8* q = p + 8 * slot;
-                return (u32(q[0]) << 24) | (u32(q[1]) << 16) | (u32(q[2]) << 8) | q[3];
-            };
-            ASSERT_EQ(word(1), 0u);
-            Line l;
-            u32 bits = word(2);
-            std::memcpy(&l.x, &bits, 4);
-            bits = word(3);
-            std::memcpy(&l.y, &bits, 4);
-            const u8* t = p + 32;
-            for (; (t[0] << 8 | t[1]) != 0; t += 2) l.text.push_back(static_cast<char16_t>(t[0] << 8 | t[1]));
-            const size_t units = (l.text.size() + 1 + 3) / 4 * 4;
-            p += 32 + units * 2;
-            lines.push_back(l);
-        }
+        const std::vector<RecordedLine> lines = RecordedLines();
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].text, u"aaa bbb");
         EXPECT_EQ(lines[1].text, u"ccc ");  // the last line keeps a blank at its end
@@ -232,6 +240,29 @@ TEST_F(Font, WrapPlacesLinesByAlignment)
         EXPECT_FLOAT_EQ(lines[1].x, expected1[align]) << align;
         EXPECT_FLOAT_EQ(lines[0].y, top + Font_GetOffsetFloat(FONT_AMGRAF));
         EXPECT_FLOAT_EQ(lines[1].y, top + 1.25f * Font_GetHeightFloat(FONT_AMGRAF) + Font_GetOffsetFloat(FONT_AMGRAF));
+    }
+}
+
+// The last line ends in exactly one blank, however it was reached.
+TEST_F(Font, WrapLastLineEndsInOneBlank)
+{
+    const float room = Font_GetWidthFloat(u"aaa", FONT_AMGRAF);
+    struct Case {
+        const char16_t* text;
+        const char16_t* last;
+    };
+    const Case cases[] = {
+        {u"aaa bbbbbbbbbbbb ", u"bbbbbbbbbbbb "},  // an overwide last word with its own blank
+        {u"aaa bbbbbbbbbbbb", u"bbbbbbbbbbbb "},
+        {u"aaa bb ", u"bb "},
+        {u"aaa\nbb", u"bb "},
+    };
+    for (const Case& c : cases) {
+        Font_ResetBuffer();
+        Font_WrapStrFloat(c.text, FONT_AMGRAF, 2, kCamera, 0.2f, 0.2f + room, 0.1f);
+        const std::vector<RecordedLine> lines = RecordedLines();
+        ASSERT_EQ(lines.size(), 2u) << std::string(c.last, c.last + wcslen(c.last));
+        EXPECT_EQ(lines[1].text, c.last);
     }
 }
 

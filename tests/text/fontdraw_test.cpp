@@ -90,6 +90,17 @@ TEST_F(FontDraw, ButtonPictureIsCentredInFontZerosStateWithoutShadow)
     EXPECT_NEAR(button.firstVertex.x, afterA * 640.0f, 1e-3);
 }
 
+// A line of a font that is not loaded draws nothing, not even the pictures inside it.
+TEST_F(FontDraw, UnloadedFontDrawsNoPartOfItsLine)
+{
+    RwTexture* texture = font_face[FONT_ARIALNARROW].texture;
+    font_face[FONT_ARIALNARROW].texture = nullptr;
+    Font_DrawStrFloat(u"\x08\x41" u"B", FONT_ARIALNARROW, camera_, 0.1f, 0.5f);
+    Font_RenderBuffer(1);
+    font_face[FONT_ARIALNARROW].texture = texture;
+    EXPECT_EQ(TextTestDraws().size(), 0u);
+}
+
 TEST_F(FontDraw, InvertedExclamationAndEuroUseTheirPictures)
 {
     Font_SetBuffering(0);

@@ -89,6 +89,9 @@ TEST(WideFormat, Conversions)
     // 'l' and 'h' lengths, a precision from an argument.
     swprintf(out, u"%ld %hd %.*d", 5, 65537, 3, 4);
     EXPECT_EQ(S(out), u"5 1 004");
+    // An unknown letter is copied as written and takes an int, so the next conversion gets its own.
+    swprintf(out, u"%y %5q %d", 1, 2, 3);
+    EXPECT_EQ(S(out), u"%y %5q 3");
     // A '%' at the end of the format ends it.
     EXPECT_EQ(swprintf(out, u"ab%"), 2);
     EXPECT_EQ(S(out), u"ab");

@@ -26,6 +26,7 @@ static double Run(std::vector<u8>* image, u32 size, void* lent, unsigned lentSiz
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     FUCClose();
+    FUCRegisterMemoryImage(image->data(), 0);
     FUCSetFileBuffer(nullptr, 0);
     return rounds * (size / 1e6) / seconds;
 }

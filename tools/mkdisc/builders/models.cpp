@@ -1,0 +1,241 @@
+// Builders of 3-D members through the model kit: meshes (clumps), worlds, skinned figures,
+// their animations, delta-morph animations, splines and letter sets with a table of contents.
+//
+// Common parameters: colour=#rrggbb (the material), texture=NAME, prelit=0|1 (default 1),
+// lit=0|1 (default 0), shade=0|1 (prelit colours from a sky light, default 1).
+#include "mkdisc.h"
+#include "modelkit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+static RwRGBA ColourParam(const MkParams& p, const char* key, RwRGBA fallback)
+{
+    std::string s = p.Get(key);
+    if (s.size() == 7 && s[0] == '#') {
+        unsigned long v = std::strtoul(s.c_str() + 1, nullptr, 16);
+        return RwRGBA{(RwUInt8)(v >> 16), (RwUInt8)(v >> 8), (RwUInt8)v, 255};
+    }
+    return fallback;
+}
+
+// "a,b;c,d;..." as rows of numbers.
+static std::vector<std::vector<float>> Rows(const std::string& s)
+{
+    std::vector<std::vector<float>> rows;
+    std::stringstream all(s);
+    std::string row;
+    while (std::getline(all, row, ';')) {
+        std::vector<float> v;
+        std::stringstream rs(row);
+        std::string num;
+        while (std::getline(rs, num, ','))
+            v.push_back(std::strtof(num.c_str(), nullptr));
+        if (!v.empty())
+            rows.push_back(v);
+    }
+    return rows;
+}
+
+static std::vector<MkMaterial> Materials(const MkParams& p)
+{
+    MkMaterial m;
+    m.colour = ColourParam(p, "colour", RwRGBA{255, 255, 255, 255});
+    m.texture = p.Get("texture");
+    return {m};
+}
+
+// shape=box|cylinder|sphere|lathe|plane|text with its sizes; the mesh of a clump of one atomic.
+static bool MeshOf(const MkRequest& req, MkMesh* mesh, std::string* error)
+{
+    const MkParams& p = req.params;
+    std::string shape = p.Get("shape", "box");
+    float sx = (float)p.GetFloat("sx", 1), sy = (float)p.GetFloat("sy", 1), sz = (float)p.GetFloat("sz", 1);
+    float radius = (float)p.GetFloat("radius", 1), height = (float)p.GetFloat("height", 1);
+    int segments = (int)p.GetInt("segments", 16), rings = (int)p.GetInt("rings", 8);
+    if (shape == "box")
+        *mesh = MkBox(sx, sy, sz);
+    else if (shape == "cylinder")
+        *mesh = MkCylinder(radius, height, segments, p.GetInt("caps", 1) != 0);
+    else if (shape == "sphere")
+        *mesh = MkSphere(radius, rings, segments);
+    else if (shape == "plane")
+        *mesh = MkPlane(sx, sz, (int)p.GetInt("nx", 1), (int)p.GetInt("nz", 1), (float)p.GetFloat("uv", 1));
+    else if (shape == "lathe") {
+        std::vector<RwV2d> profile;
+        for (const auto& r : Rows(p.Get("profile")))
+            if (r.size() >= 2)
+                profile.push_back({r[0], r[1]});
+        *mesh = MkLathe(profile, segments);
+    } else if (shape == "text") {
+        std::string text = p.Get("text", "A");
+        float x = 0;
+        for (char ch : text) {
+            RwReal adv = 0;
+            MkMesh letter = MkText((unsigned char)ch, height, (float)p.GetFloat("depth", 0.2), (int)p.GetInt("cells", 12), &adv);
+            letter.Translate(-x, 0, 0);
+            mesh->Append(letter);
+            x += adv;
+        }
+    } else {
+        *error = "unknown shape " + shape;
+        return false;
+    }
+    if (mesh->tris.empty()) {
+        *error = "empty mesh for shape " + shape;
+        return false;
+    }
+    if (p.GetInt("shade", 1))
+        mesh->Shade(RwRGBA{255, 255, 255, 255}, 0.55f, 0.45f);
+    return true;
+}
+
+static bool Emit(const std::vector<RwUInt8>& bytes, std::vector<u8>* out, std::string* error, const char* what)
+{
+    if (bytes.empty()) {
+        *error = std::string("could not write the ") + what;
+        return false;
+    }
+    out->assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+static bool BuildMesh(const MkRequest& req, std::vector<u8>* out, std::string* error)
+{
+    MkEngineReady();
+    MkMesh mesh;
+    if (!MeshOf(req, &mesh, error))
+        return false;
+    RpClump* c = MkClump({mesh}, Materials(req.params), req.params.GetInt("prelit", 1) != 0, req.params.GetInt("lit", 0) != 0);
+    // morph=amount [wave=frequency]: one delta-morph target along the normals (for a .DMA).
+    if (req.params.Has("morph") &&
+        !MkAddMorphTarget(c, MkNormalDeltas(c, (float)req.params.GetFloat("morph", 0), (float)req.params.GetFloat("wave", 0)))) {
+        *error = "could not add the morph target";
+        RpClumpDestroy(c);
+        return false;
+    }
+    bool ok = Emit(MkWriteClump(c), out, error, "clump");
+    RpClumpDestroy(c);
+    return ok;
+}
+MKDISC_BUILDER("mesh", BuildMesh);
+
+// A world (static geometry with collision triangles) of any mesh shape.
+static bool BuildWorld(const MkRequest& req, std::vector<u8>* out, std::string* error)
+{
+    MkEngineReady();
+    MkMesh mesh;
+    if (!MeshOf(req, &mesh, error))
+        return false;
+    RpWorld* w = MkMeshToWorld(mesh, Materials(req.params), req.params.GetInt("prelit", 1) != 0, req.params.GetInt("lit", 0) != 0);
+    bool ok = Emit(MkWriteWorld(w), out, error, "world");
+    RpWorldDestroy(w);
+    return ok;
+}
+MKDISC_BUILDER("world", BuildWorld);
+
+// bones=N height=H: a skinned humanoid.
+static bool BuildFigure(const MkRequest& req, std::vector<u8>* out, std::string* error)
+{
+    MkEngineReady();
+    auto bones = MkHumanoidBones((int)req.params.GetInt("bones", 17), (float)req.params.GetFloat("height", 70));
+    RpClump* c = MkFigure(bones, req.params.GetInt("lit", 1) != 0);
+    bool ok = Emit(MkWriteClump(c), out, error, "figure");
+    RpClumpDestroy(c);
+    return ok;
+}
+MKDISC_BUILDER("figure", BuildFigure);
+
+// bones=N duration=D kind=idle|walk|swing: a looping animation of the humanoid.
+static bool BuildFigureAnimation(const MkRequest& req, std::vector<u8>* out, std::string* error)
+{
+    MkEngineReady();
+    int n = (int)req.params.GetInt("bones", 17);
+    float duration = (float)req.params.GetFloat("duration", 30);
+    std::string kind = req.params.Get("kind", "idle");
+    auto bones = MkHumanoidBones(n, (float)req.params.GetFloat("height", 70));
+    std::vector<std::vector<MkBoneKey>> tracks(bones.size());
+    const RwV3d x = {1, 0, 0}, z = {0, 0, 1};
+    auto swing = [&](int bone, RwV3d axis, float amp) {
+        if (bone >= (int)bones.size())
+            return;
+        for (int k = 0; k <= 4; k++)
+            tracks[bone].push_back({duration * k / 4, axis, (k % 2 ? amp : -amp) * (k == 0 || k == 4 ? 0.0f : 1.0f), {0, 0, 0}});
+    };
+    if (kind == "walk") {
+        swing(1, x, 25);
+        swing(4, x, -25);
+        swing(11, x, -20);
+        swing(14, x, 20);
+    } else if (kind == "swing") {
+        swing(14, x, 80);
+        swing(7, z, 10);
+    } else {
+        swing(7, z, 3);
+        swing(10, x, 5);
+    }
+    RtAnimAnimation* a = MkBoneAnimation(bones, tracks, duration);
+    bool ok = Emit(MkWriteAnimation(a), out, error, "animation");
+    RtAnimAnimationDestroy(a);
+    return ok;
+}
+MKDISC_BUILDER("figanim", BuildFigureAnimation);
+
+// tracks=N duration=D: each track rises 0 -> 1 and falls back over D (looping).
+static bool BuildDMorph(const MkRequest& req, std::vector<u8>* out, std::string* error)
+{
+    MkEngineReady();
+    int n = (int)req.params.GetInt("tracks", 1);
+    float d = (float)req.params.GetFloat("duration", 60);
+    std::vector<std::vector<MkMorphFrame>> tracks(n > 0 && n <= 64 ? n : 1, {{0, 1, d / 2}, {1, 0, d / 2}});
+    RpDMorphAnimation* a = MkDMorphAnimation(tracks, true);
+    bool ok = Emit(MkWriteDMorph(a), out, error, "delta-morph animation");
+    RpDMorphAnimationDestroy(a);
+    return ok;
+}
+MKDISC_BUILDER("dmorph", BuildDMorph);
+
+// points="x,y,z;..." type=1|2: a spline.
+static bool BuildSpline(const MkRequest& req, std::vector<u8>* out, std::string* error)
+{
+    MkEngineReady();
+    std::vector<RwV3d> pts;
+    for (const auto& r : Rows(req.params.Get("points")))
+        if (r.size() >= 3)
+            pts.push_back({r[0], r[1], r[2]});
+    RpSpline* s = RpSplineCreate((RwInt32)pts.size(), (int)req.params.GetInt("type", 1), pts.data());
+    if (!s) {
+        *error = "a spline needs at least one point and type 1 or 2";
+        return false;
+    }
+    bool ok = Emit(MkWriteSpline(s), out, error, "spline");
+    RpSplineDestroy(s);
+    return ok;
+}
+MKDISC_BUILDER("spline", BuildSpline);
+
+// text=CHARS height=H: a table of contents, then one block-letter clump per character, each
+// with a textured first material (ready for an environment map).
+static bool BuildLetterSet(const MkRequest& req, std::vector<u8>* out, std::string* error)
+{
+    MkEngineReady();
+    std::string text = req.params.Get("text", "ABC");
+    float height = (float)req.params.GetFloat("height", 1);
+    std::vector<RpClump*> clumps;
+    std::vector<RwUInt32> gids;
+    std::vector<MkMaterial> mats = Materials(req.params);
+    for (char ch : text) {
+        MkMesh m = MkText((unsigned char)ch, height, (float)req.params.GetFloat("depth", 0.25), (int)req.params.GetInt("cells", 12));
+        if (m.tris.empty())
+            m = MkBox(height * 0.1f, height * 0.1f, height * 0.1f);  // a glyph the face lacks: a dot
+        m.Shade(RwRGBA{255, 255, 255, 255}, 0.6f, 0.4f);
+        clumps.push_back(MkClump({m}, mats, true, true));
+        gids.push_back((RwUInt32)(unsigned char)ch);
+    }
+    bool ok = Emit(MkWriteClumpsWithTOC(clumps, gids), out, error, "letter set");
+    for (RpClump* c : clumps)
+        RpClumpDestroy(c);
+    return ok;
+}
+MKDISC_BUILDER("letterset", BuildLetterSet);
