@@ -135,10 +135,10 @@ static inline int FirstSlot(SlotSet s) { return std::countr_zero(s); }
 
 static inline int CountSlots(SlotSet s)
 {
-    int n = 0;
-    for (; s != 0; s &= s - 1)
-        n++;
-    return n;
+    s = s - ((s >> 1) & 0x5555u);
+    s = (s & 0x3333u) + ((s >> 2) & 0x3333u);
+    s = (s + (s >> 4)) & 0x0f0fu;
+    return (int)((s + (s >> 8)) & 0x1fu);
 }
 
 // The slots recorded in the next frame (slot i is bit 30 - i of PinsToOutput).

@@ -38,11 +38,16 @@ inline Lanes Splat(float f) { return Lanes{f, f, f, f}; }
 inline float Max(float a, float b) { return a >= b ? a : b; }
 inline float Min(float a, float b) { return a >= b ? b : a; }
 
+// Max and Min for magnitudes (never -0): the same results, written in the form of the
+// processor's own min and max (no branch). Unordered operands give b and a, as Max and Min do.
+inline float MaxMag(float a, float b) { return a > b ? a : b; }
+inline float MinMag(float a, float b) { return b < a ? b : a; }
+
 // Two-component approximate length (floors, rims, the ball's slip).
 inline float Approx2(float u, float v)
 {
     float au = std::fabs(u), av = std::fabs(v);
-    return 0.9604f * Max(au, av) + 0.3978f * Min(au, av);
+    return 0.9604f * MaxMag(au, av) + 0.3978f * MinMag(au, av);
 }
 
 // Three-component approximate length built incrementally: gives up (false) as soon as |x| or
@@ -53,8 +58,8 @@ inline bool ApproxDistance(const Vector_t& v, float limit, float* d)
     if (ax > limit)
         return false;
     float az = std::fabs(v.z);
-    float big = ax >= az ? ax : az;
-    float small = ax >= az ? az : ax;
+    float big = MaxMag(ax, az);
+    float small = MinMag(ax, az);
     float d2 = 0.9264f * big + 0.3872f * small;
     if (d2 > limit)
         return false;
