@@ -438,22 +438,23 @@ void PinWallCollision(int i, float distance, float radius, float restitution, Ve
 }
 
 void PinFloorCollision(int i, float distance, float radius, float restitution,
-                       float staticFactor, float kineticFactor, Vector_t* r)
+                       float staticFactor, float kineticFactor, Vector_t* offset)
 {
     PinState* pin = &Pins[i];
+    const Vector_t r = *offset;  // the callers' offsets are their own, never part of the pin
     const float pen = radius - distance;
-    Vector_t u = Add(pin->velocity, Cross(pin->angularVelocity, *r));
+    Vector_t u = Add(pin->velocity, Cross(pin->angularVelocity, r));
     if (u.y <= kEps) {
         if (u.y > -pen && -u.y < PHYS_GRAVITY) {
             Vector_t impulse = {0.0f, -Min(u.y + PHYS_GRAVITY, pen), 0.0f};
-            PinImpulse(pin, *r, impulse);
+            PinImpulse(pin, r, impulse);
         }
         return;
     }
     float t = BackUpTime(pen, u.y);
-    BackUpPin(pin, t);
-    float k = (r->z * r->z + r->x * r->x) * kPinInvInertia + 1.0f;
+    float k = (r.z * r.z + r.x * r.x) * kPinInvInertia + 1.0f;
     float jn = ((restitution + 1.0f) * u.y) / k;
+    BackUpPin(pin, t);
     float vertical = -jn;
     if (jn < PHYS_GRAVITY && pen / k >= jn)
         vertical = -(pen / k);
@@ -468,7 +469,7 @@ void PinFloorCollision(int i, float distance, float radius, float restitution,
         impulse.x = f * u.x;
         impulse.z = f * u.z;
     }
-    SpinImpulse(pin, *r, impulse);
+    SpinImpulse(pin, r, impulse);
     MovePin(pin, t);
     UpdatePinPoints(pin);
 }
