@@ -233,7 +233,7 @@ struct SpherePairList {
 #define N_ SPH_NECK
 #define T_ SPH_TOP
 // [band][case code]: the sphere pairs to test, A's sphere first.
-static const SpherePairList kBands[4][4] = {
+static constexpr SpherePairList kBands[4][4] = {
     {
         {6, {{C_, B_}, {B_, C_}, {B_, N_}, {B_, T_}, {N_, B_}, {T_, B_}}},
         {3, {{C_, B_}, {B_, B_}, {T_, T_}}},
@@ -263,6 +263,29 @@ static const SpherePairList kBands[4][4] = {
 #undef C_
 #undef N_
 #undef T_
+
+// [band][case code]: the pairs of that band and of every band after it, in that order.
+struct SpherePairRun {
+    int count;
+    unsigned char pair[16][2];
+};
+
+static constexpr auto kBandsFrom = [] {
+    struct Table {
+        SpherePairRun run[4][4];
+    } t{};
+    for (int band = 0; band < 4; band++)
+        for (int code = 0; code < 4; code++) {
+            SpherePairRun& run = t.run[band][code];
+            for (int b = band; b < 4; b++)
+                for (int k = 0; k < kBands[b][code].count; k++) {
+                    run.pair[run.count][0] = kBands[b][code].pair[k][0];
+                    run.pair[run.count][1] = kBands[b][code].pair[k][1];
+                    run.count++;
+                }
+        }
+    return t;
+}();
 
 static inline float ReachOfA(int state)
 {
@@ -298,11 +321,9 @@ void DetectPinPinCollision(int i, int j)
     if (-Dot(Pins[b].axis, v) > 0.0f)
         code |= 2;
     int band = d < 2.125f ? 0 : d < 2.875f ? 1 : d < 3.0f ? 2 : 3;
-    for (; band < 4; band++) {
-        const SpherePairList& list = kBands[band][code];
-        for (int k = 0; k < list.count; k++)
-            PinSphereTest(a, b, list.pair[k][0], list.pair[k][1]);
-    }
+    const SpherePairRun& run = kBandsFrom.run[band][code];
+    for (int k = 0; k < run.count; k++)
+        PinSphereTest(a, b, run.pair[k][0], run.pair[k][1]);
 }
 
 void PinPinCollision(int a, int b, float dist, float contactDist, Vector_t* w, Vector_t* offsetA,
