@@ -43,13 +43,14 @@ void RenderLine(float x1, float y1, float x2, float y2, RGBAStruct* colour)
         float minX = std::min(x1, x2), maxX = std::max(x1, x2), minY = std::min(y1, y2), maxY = std::max(y1, y2);
         if (minX > OrthoClipRXf || maxX < OrthoClipLXf || minY > OrthoClipBYf || maxY < OrthoClipTYf)
             return;
+        // At least the low edge, then at most the high edge (well defined for any rectangle).
         if (x1 == x2) {
-            y1 = std::clamp(y1, OrthoClipTYf, OrthoClipBYf);
-            y2 = std::clamp(y2, OrthoClipTYf, OrthoClipBYf);
+            y1 = std::min(std::max(y1, OrthoClipTYf), OrthoClipBYf);
+            y2 = std::min(std::max(y2, OrthoClipTYf), OrthoClipBYf);
         }
         if (y1 == y2) {
-            x1 = std::clamp(x1, OrthoClipLXf, OrthoClipRXf);
-            x2 = std::clamp(x2, OrthoClipLXf, OrthoClipRXf);
+            x1 = std::min(std::max(x1, OrthoClipLXf), OrthoClipRXf);
+            x2 = std::min(std::max(x2, OrthoClipLXf), OrthoClipRXf);
         }
     }
     RGBAStruct c = colour ? *colour : RGBAStruct{0, 0, 0, 255};

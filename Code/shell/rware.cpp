@@ -1,6 +1,7 @@
 #include "shell/rware.h"
 
 #include "GCN/gcn.h"
+#include "dvd/dvd.h"
 #include "rpcollis.h"
 #include "rpdmorph.h"
 #include "rphanim.h"
@@ -23,7 +24,7 @@
 #include <cstring>
 
 RsGlobalType RsGlobal = {640, 480};
-_BSPWorld* WorldPointer = nullptr;
+_BSPWorld* WorldPointer = &GeometryWorld;
 int TotalClumpNumber = 0;
 float EnvMapShininess = 0.5f;
 RwTextureCallBackRead DefaultTextureRead = nullptr;
@@ -142,6 +143,7 @@ int RsRwInitialize()
         return 0;
     }
     DolphinInstallFileSystem();
+    DVDSetAutoFatalMessaging(TRUE);
     LOGTOFILE("Installed file system");
     AttachPlugins();
     LOGTOFILE("Attached file system");
@@ -308,6 +310,11 @@ void CreateBSP(char* imagePath, char* worldFile, _BSPWorld* bundle, int noSetup)
         return;
     if (RwStreamFindChunk(stream, rwID_WORLD, nullptr, nullptr)) {
         bundle->world = RpWorldStreamRead(stream);
+        if (!bundle->world) {
+            // A damaged world chunk loads as if there were none: no camera or lights.
+            RwStreamClose(stream, nullptr);
+            return;
+        }
         bundle->camera = CameraCreate(RsGlobal.width, RsGlobal.height, 1);
         if (!bundle->camera) {
             DPRINTF("Cannot create camera.\n");
@@ -814,27 +821,33 @@ RwImage* psGrabScreen(RwCamera* camera)
     if (!raster)
         return nullptr;
     RwInt32 w = RwRasterGetWidth(raster), h = RwRasterGetHeight(raster), depth = RwRasterGetDepth(raster);
-    size_t bytes = static_cast<size_t>(w) * h * (depth > 32 ? depth : 32) / 8;
-    RwUInt8* buffer = static_cast<RwUInt8*>(RwMalloc(bytes));
-    if (!buffer)
-        return nullptr;
-    RwUInt8* own = RwRasterGetPixels(raster);
-    RwRasterSetPixels(raster, buffer);
+    // A raster without a pixel store is lent one for the lock and given its own (none) back.
+    // A store it already has is read in place: lending would free it.
+    RwUInt8* buffer = nullptr;
+    if (!RwRasterGetPixels(raster)) {
+        size_t bytes = static_cast<size_t>(w) * h * (depth > 32 ? depth : 32) / 8;
+        buffer = static_cast<RwUInt8*>(RwMalloc(bytes));
+        if (!buffer)
+            return nullptr;
+        RwRasterSetPixels(raster, buffer);
+    }
     RwImage* image = nullptr;
-    if (RwRasterLock(raster, 0, rwRASTERLOCKREAD)) {
+    if (const RwUInt8* pixels = RwRasterLock(raster, 0, rwRASTERLOCKREAD)) {
         image = RwImageCreate(w, h, 32);
         if (image && RwImageAllocatePixels(image)) {
             for (RwInt32 y = 0; y < h; y++)
                 std::memcpy(RwImageGetPixels(image) + static_cast<size_t>(y) * RwImageGetStride(image),
-                            buffer + static_cast<size_t>(y) * w * 4, static_cast<size_t>(w) * 4);
+                            pixels + static_cast<size_t>(y) * w * 4, static_cast<size_t>(w) * 4);
         } else if (image) {
             RwImageDestroy(image);
             image = nullptr;
         }
         RwRasterUnlock(raster);
     }
-    RwRasterSetPixels(raster, own);
-    RwFree(buffer);
+    if (buffer) {
+        RwRasterSetPixels(raster, nullptr);
+        RwFree(buffer);
+    }
     return image;
 }
 

@@ -5,6 +5,7 @@
 #include "GCN/texPalette.h"
 #include "dvd/dvd.h"
 #include "os/os.h"
+#include "pad/pad.h"
 #include "pc/pcconfig.h"
 #include "rwcore.h"
 #include "shell/debug.h"
@@ -292,6 +293,35 @@ TEST_F(DiscTest, CancelledReadGivesZeroAndFatalWaitsForQuitting)
     DVDTestClearDriveState();
     EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);  // nothing left pending
     EXPECT_EQ(dlDVDRead(&fi, buf, 32, 0), 32);
+    DVDClose(&fi);
+}
+
+int gResets = 0;
+
+// The reset combination held on one controller while the cover is open: the 31st heartbeat of
+// the wait starts the reset sequence (here the recorded hook), and the read still completes.
+TEST_F(DiscTest, ResetCombinationWorksWhileTheCoverIsOpen)
+{
+    Write("F.BIN", Pattern(64));
+    DVDFileInfo fi;
+    ASSERT_TRUE(DVDOpen("F.BIN", &fi));
+    alignas(32) u8 buf[64];
+    OSSetResetHook([](int, u32, BOOL) { gResets++; });
+    gResets = 0;
+    GCNResetNeeded = 0;
+    for (int c = 0; c < 4; c++)
+        PadResetCycles[c] = 0;
+    ASSERT_TRUE(PADLoadScript("0 1 start x b\n", "test"));
+    DVDTestSetDriveState(DVD_STATE_COVER_OPEN, 30);
+    EXPECT_EQ(dlDVDRead(&fi, buf, 64, 0), 64);
+    EXPECT_EQ(GCNResetNeeded, 0);  // 30 heartbeats of the cover message are not enough
+    DVDTestSetDriveState(DVD_STATE_COVER_OPEN, 1);
+    EXPECT_EQ(dlDVDRead(&fi, buf, 64, 0), 64);
+    EXPECT_EQ(GCNResetNeeded, 1);
+    EXPECT_EQ(gResets, 1);
+    GCNResetNeeded = 0;
+    OSSetResetHook(nullptr);
+    PADShutdown();
     DVDClose(&fi);
 }
 

@@ -118,3 +118,26 @@ TEST_F(GLPixelTest, SubRasterClearTouchesOnlyItsWindow)
     RwRasterDestroy(window);
     CameraDestroy(sub);
 }
+
+TEST_F(GLPixelTest, ScreenGrabReadsTheCameraPictureTopDown)
+{
+    RwRGBA blue = {0, 0, 255, 255};
+    RwCameraClear(cam, &blue, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    ASSERT_TRUE(RwCameraBeginUpdate(cam));
+    RGBAStruct red = {255, 0, 0, 255};
+    RenderQuad(nullptr, 0, 0, 1, 0, 0, 0.5f, 1, 0.5f, &red, nullptr, 0);  // top half
+    RwCameraEndUpdate(cam);
+    // Twice: the second grab finds the store the first one's lock left behind, or none.
+    for (int pass = 0; pass < 2; pass++) {
+        RwImage* grab = psGrabScreen(cam);
+        ASSERT_NE(grab, nullptr);
+        ASSERT_EQ(RwImageGetDepth(grab), 32);
+        const RwUInt8* top = RwImageGetPixels(grab) + 10 * RwImageGetStride(grab) + 4 * 4;
+        const RwUInt8* bottom = RwImageGetPixels(grab) + 470 * RwImageGetStride(grab) + 4 * 4;
+        EXPECT_EQ(top[0], 255) << pass;
+        EXPECT_EQ(top[2], 0) << pass;
+        EXPECT_EQ(bottom[0], 0) << pass;
+        EXPECT_EQ(bottom[2], 255) << pass;
+        RwImageDestroy(grab);
+    }
+}
