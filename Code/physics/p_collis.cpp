@@ -25,7 +25,7 @@ static inline Vector_t Sub(const Vector_t& a, const Vector_t& b)
 static inline Vector_t Scale(const Vector_t& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 
 // Moves a pin along its velocities by t samples (negative t moves it back).
-static void MovePin(PinState* p, float t)
+static inline void MovePin(PinState* p, float t)
 {
     Vector_t da = Cross(p->angularVelocity, p->axis);
     Vector_t df = Cross(p->angularVelocity, p->forward);
@@ -40,7 +40,7 @@ static void MovePin(PinState* p, float t)
     p->forward.z = p->forward.z + t * df.z;
 }
 
-static void BackUpPin(PinState* p, float t)
+static inline void BackUpPin(PinState* p, float t)
 {
     Vector_t da = Cross(p->angularVelocity, p->axis);
     Vector_t df = Cross(p->angularVelocity, p->forward);
@@ -97,7 +97,7 @@ static void BallPinImpulse(int pin, float vn, const Vector_t& n, Vector_t* r)
     Ball.velocity.x = Ball.velocity.x + kb * n.x;
     Ball.velocity.z = Ball.velocity.z + kb * n.z;
     Vector_t impulse = Scale(n, w * j);
-    ApplyPinImpulse(pin, r, &impulse);
+    PinImpulse(&Pins[pin], *r, impulse);
 }
 
 void DetectBallPinCollision(int i)
@@ -184,18 +184,12 @@ enum PinSphere { SPH_BOTTOM, SPH_CENTRE, SPH_NECK, SPH_TOP };
 
 static const float kSphereRadius[4] = {0.5625f, 0.625f, 0.3125f, 0.4375f};
 
+static constexpr Vector_t PinState::*kSphereCentre[4] = {
+    &PinState::bottomPoint, &PinState::position, &PinState::neckPoint, &PinState::topPoint};
+
 static inline const Vector_t& SphereCentre(const PinState& p, int s)
 {
-    switch (s) {
-    case SPH_BOTTOM:
-        return p.bottomPoint;
-    case SPH_CENTRE:
-        return p.position;
-    case SPH_NECK:
-        return p.neckPoint;
-    default:
-        return p.topPoint;
-    }
+    return p.*kSphereCentre[s];
 }
 
 static inline const float* SphereTable(int s)
@@ -203,22 +197,30 @@ static inline const float* SphereTable(int s)
     return s == SPH_BOTTOM || s == SPH_NECK ? NormTable1 : NormTable2;
 }
 
-static void PinSphereTest(int a, int b, int sa, int sb)
+// The contact PinSphereTest found: sphere sa of pin a and sb of pin b, v from qa to qb, d apart.
+static void SphereContact(int a, int b, int sa, int sb, const Vector_t& qa, const Vector_t& qb,
+                          Vector_t v, float d)
 {
     const PinState& pa = Pins[a];
     const PinState& pb = Pins[b];
-    const Vector_t qa = SphereCentre(pa, sa);
-    const Vector_t qb = SphereCentre(pb, sb);
     const float ra = kSphereRadius[sa], rb = kSphereRadius[sb];
     const float contact = ra + rb;
-    Vector_t v = Sub(qb, qa);
-    float d;
-    if (!ApproxDistance(v, contact, &d) || d > contact)
-        return;
     const float fa = ra / contact, fb = rb / contact;
     Vector_t oa = Sub(Add(qa, Scale(v, fa)), pa.position);
     Vector_t ob = Sub(Sub(qb, Scale(v, fb)), pb.position);
     PinPinCollision(a, b, d, contact, &v, &oa, &ob, SphereTable(sa), SphereTable(sb));
+}
+
+static inline void PinSphereTest(int a, int b, int sa, int sb)
+{
+    const Vector_t qa = SphereCentre(Pins[a], sa);
+    const Vector_t qb = SphereCentre(Pins[b], sb);
+    const float contact = kSphereRadius[sa] + kSphereRadius[sb];
+    Vector_t v = Sub(qb, qa);
+    float d;
+    if (!ApproxDistance(v, contact, &d) || d > contact)
+        return;
+    SphereContact(a, b, sa, sb, qa, qb, v, d);
 }
 
 struct SpherePairList {
@@ -231,7 +233,7 @@ struct SpherePairList {
 #define N_ SPH_NECK
 #define T_ SPH_TOP
 // [band][case code]: the sphere pairs to test, A's sphere first.
-static const SpherePairList kBands[4][4] = {
+static constexpr SpherePairList kBands[4][4] = {
     {
         {6, {{C_, B_}, {B_, C_}, {B_, N_}, {B_, T_}, {N_, B_}, {T_, B_}}},
         {3, {{C_, B_}, {B_, B_}, {T_, T_}}},
@@ -261,6 +263,29 @@ static const SpherePairList kBands[4][4] = {
 #undef C_
 #undef N_
 #undef T_
+
+// [band][case code]: the pairs of that band and of every band after it, in that order.
+struct SpherePairRun {
+    int count;
+    unsigned char pair[16][2];
+};
+
+static constexpr auto kBandsFrom = [] {
+    struct Table {
+        SpherePairRun run[4][4];
+    } t{};
+    for (int band = 0; band < 4; band++)
+        for (int code = 0; code < 4; code++) {
+            SpherePairRun& run = t.run[band][code];
+            for (int b = band; b < 4; b++)
+                for (int k = 0; k < kBands[b][code].count; k++) {
+                    run.pair[run.count][0] = kBands[b][code].pair[k][0];
+                    run.pair[run.count][1] = kBands[b][code].pair[k][1];
+                    run.count++;
+                }
+        }
+    return t;
+}();
 
 static inline float ReachOfA(int state)
 {
@@ -296,11 +321,9 @@ void DetectPinPinCollision(int i, int j)
     if (-Dot(Pins[b].axis, v) > 0.0f)
         code |= 2;
     int band = d < 2.125f ? 0 : d < 2.875f ? 1 : d < 3.0f ? 2 : 3;
-    for (; band < 4; band++) {
-        const SpherePairList& list = kBands[band][code];
-        for (int k = 0; k < list.count; k++)
-            PinSphereTest(a, b, list.pair[k][0], list.pair[k][1]);
-    }
+    const SpherePairRun& run = kBandsFrom.run[band][code];
+    for (int k = 0; k < run.count; k++)
+        PinSphereTest(a, b, run.pair[k][0], run.pair[k][1]);
 }
 
 void PinPinCollision(int a, int b, float dist, float contactDist, Vector_t* w, Vector_t* offsetA,
@@ -351,8 +374,8 @@ void PinPinCollision(int a, int b, float dist, float contactDist, Vector_t* w, V
               ((2.0f + kPinInvInertia * Dot(ca, ca)) + kPinInvInertia * Dot(cb, cb));
     Vector_t jb = Scale(n, j);
     Vector_t ja = {-n.x * j, -n.y * j, -n.z * j};
-    ApplyPinImpulse(b, offsetB, &jb);
-    ApplyPinImpulse(a, offsetA, &ja);
+    PinImpulse(pb, *offsetB, jb);
+    PinImpulse(pa, *offsetA, ja);
     if (t > 0.0f) {
         MovePin(pa, t);
         MovePin(pb, t);
@@ -411,7 +434,7 @@ void DoWobblePin(int i)
                 impulse.x = f * cx;
                 impulse.z = f * cz;
             }
-            ApplySpinImpulse(i, &q, &impulse);
+            SpinImpulse(pin, q, impulse);
         }
         pin->position.y = pin->position.y - rim.y;
     }
@@ -430,28 +453,29 @@ void PinWallCollision(int i, float distance, float radius, float restitution, Ve
     Vector_t c = Cross(*r, *n);
     float j = -((restitution + 1.0f) * un) / (Dot(c, c) * kPinInvInertia + 1.0f);
     Vector_t impulse = Scale(*n, j);
-    ApplyPinImpulse(i, r, &impulse);
+    PinImpulse(pin, *r, impulse);
     MovePin(pin, t);
     UpdatePinPoints(pin);
 }
 
 void PinFloorCollision(int i, float distance, float radius, float restitution,
-                       float staticFactor, float kineticFactor, Vector_t* r)
+                       float staticFactor, float kineticFactor, Vector_t* offset)
 {
     PinState* pin = &Pins[i];
+    const Vector_t r = *offset;  // the callers' offsets are their own, never part of the pin
     const float pen = radius - distance;
-    Vector_t u = Add(pin->velocity, Cross(pin->angularVelocity, *r));
+    Vector_t u = Add(pin->velocity, Cross(pin->angularVelocity, r));
     if (u.y <= kEps) {
         if (u.y > -pen && -u.y < PHYS_GRAVITY) {
             Vector_t impulse = {0.0f, -Min(u.y + PHYS_GRAVITY, pen), 0.0f};
-            ApplyPinImpulse(i, r, &impulse);
+            PinImpulse(pin, r, impulse);
         }
         return;
     }
     float t = BackUpTime(pen, u.y);
-    BackUpPin(pin, t);
-    float k = (r->z * r->z + r->x * r->x) * kPinInvInertia + 1.0f;
+    float k = (r.z * r.z + r.x * r.x) * kPinInvInertia + 1.0f;
     float jn = ((restitution + 1.0f) * u.y) / k;
+    BackUpPin(pin, t);
     float vertical = -jn;
     if (jn < PHYS_GRAVITY && pen / k >= jn)
         vertical = -(pen / k);
@@ -466,7 +490,7 @@ void PinFloorCollision(int i, float distance, float radius, float restitution,
         impulse.x = f * u.x;
         impulse.z = f * u.z;
     }
-    ApplySpinImpulse(i, r, &impulse);
+    SpinImpulse(pin, r, impulse);
     MovePin(pin, t);
     UpdatePinPoints(pin);
 }
@@ -478,7 +502,7 @@ static inline const Vector_t& SurfaceSphereCentre(const PinState& p, int s)
     return s == SURF_CENTRE ? p.position : s == SURF_BOTTOM ? p.bottomPoint : p.topPoint;
 }
 
-static inline bool OverDeck(float x) { return x >= 0.0f && x <= PHYS_LANE_WIDTH; }
+static inline bool OverDeck(float x) { return (x >= 0.0f) & (x <= PHYS_LANE_WIDTH); }
 
 // Edge contact: n0 points from the sphere centre towards the edge and is bent by the table.
 static void EdgeContact(int i, float distance, float rho, float restitution, Vector_t n0,
@@ -492,13 +516,13 @@ static void EdgeContact(int i, float distance, float rho, float restitution, Vec
     PinWallCollision(i, distance, rho, restitution, &n, &r);
 }
 
-// Deck, lane edges, gutters and the end of the deck for one sphere of a free pin.
-// Returns false when the pin has dropped out of the simulation.
-static bool SurfaceContacts(int i, int sphere)
+static const float kSurfaceRho[3] = {0.56f, 0.5625f, 0.335f};
+
+// SurfaceContacts for a sphere that reaches below the lane's level.
+static bool SurfaceContactsLow(int i, int sphere)
 {
-    static const float kRho[3] = {0.56f, 0.5625f, 0.335f};
     static const float kDeckEndReach[3] = {189.60687f, 189.609375f, 189.38188f};
-    const float rho = kRho[sphere];
+    const float rho = kSurfaceRho[sphere];
     const bool centre = sphere == SURF_CENTRE;
     const float* edgeTable = sphere == SURF_BOTTOM ? NormTable1 : NormTableX;
     PinState* pin = &Pins[i];
@@ -506,8 +530,6 @@ static bool SurfaceContacts(int i, int sphere)
 
     Vector_t s = SurfaceSphereCentre(*pin, sphere);
     Vector_t p = pin->position;
-    if (!(s.y > -rho))
-        return true;
     if (centre && p.y > 12.5f) {
         pin->state = PIN_ABSENT;
         PinsToOutput &= ~(1 << (30 - i));
@@ -594,6 +616,15 @@ static bool SurfaceContacts(int i, int sphere)
         PinFloorCollision(i, gd - s.y, rho, 0.55f, 0.15f, 0.11f, &r);
     }
     return true;
+}
+
+// Deck, lane edges, gutters and the end of the deck for one sphere of a free pin.
+// Returns false when the pin has dropped out of the simulation.
+static inline bool SurfaceContacts(int i, int sphere)
+{
+    if (!(SurfaceSphereCentre(Pins[i], sphere).y > -kSurfaceRho[sphere]))
+        return true;
+    return SurfaceContactsLow(i, sphere);
 }
 
 void DetectPinWallCollision(int i)

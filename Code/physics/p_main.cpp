@@ -1,5 +1,6 @@
 #include "physics/p_main.h"
 
+#include <bit>
 #include <cmath>
 
 #include "physics/oil.h"
@@ -69,16 +70,88 @@ static const float kPitDrop = 12.5f;
 
 using namespace physvec;
 
-// Makes `second` unit length and perpendicular to the (normalised) `first`.
-static void Orthonormalise(Vector_t* first, Vector_t* second)
+// Makes `second` unit length and perpendicular to the unit vector `first`.
+static inline void MakePerpendicular(const Vector_t& first, Vector_t* second)
 {
-    NormalizeVector(first);
-    float d = Dot(*first, *second);
-    second->x = second->x - d * first->x;
-    second->y = second->y - d * first->y;
-    second->z = second->z - d * first->z;
-    NormalizeVector(second);
+    float d = Dot(first, *second);
+    second->x = second->x - d * first.x;
+    second->y = second->y - d * first.y;
+    second->z = second->z - d * first.z;
+    Normalize(second);
 }
+
+// Normalises `first`, then makes `second` unit length and perpendicular to it.
+static inline void Orthonormalise(Vector_t* first, Vector_t* second)
+{
+    Normalize(first);
+    MakePerpendicular(*first, second);
+}
+
+static inline bool PinMoving(int state) { return state == PIN_WOBBLING || state == PIN_FREE; }
+
+// Sets of pin slots, bit i for slot i (not the recording's bit order).
+typedef unsigned SlotSet;
+
+struct PinSets {
+    SlotSet moving;  // wobbling or free: integrated and re-normalised
+    SlotSet racked;  // not absent
+};
+
+// Bits 0, 2, 4, ... of x moved to bits 0, 1, 2, ...
+static inline SlotSet EvenBits(unsigned x)
+{
+    x &= 0x55555555u;
+    x = (x | x >> 1) & 0x33333333u;
+    x = (x | x >> 2) & 0x0f0f0f0fu;
+    x = (x | x >> 4) & 0x00ff00ffu;
+    x = (x | x >> 8) & 0x0000ffffu;
+    return x;
+}
+
+static inline PinSets CurrentPinSets()
+{
+    // The states packed two bits a slot: wobbling and free have the high bit, all but absent
+    // either bit. A value outside the four states (never stored) takes the slot-by-slot way.
+    unsigned packed = 0, all = 0;
+#pragma GCC unroll 14
+    for (int i = 0; i < NUM_PIN_SLOTS; i++) {
+        const unsigned state = (unsigned)Pins[i].state;
+        packed |= state << (2 * i);
+        all |= state;
+    }
+    if (all <= PIN_FREE)
+        return {EvenBits(packed >> 1), EvenBits(packed | packed >> 1)};
+    PinSets s = {0, 0};
+    for (int i = 0; i < NUM_PIN_SLOTS; i++) {
+        const int state = Pins[i].state;
+        s.moving |= (SlotSet)PinMoving(state) << i;
+        s.racked |= (SlotSet)(state != PIN_ABSENT) << i;
+    }
+    return s;
+}
+
+// The lowest slot of a non-empty set.
+static inline int FirstSlot(SlotSet s) { return std::countr_zero(s); }
+
+static inline int CountSlots(SlotSet s)
+{
+    s = s - ((s >> 1) & 0x5555u);
+    s = (s & 0x3333u) + ((s >> 2) & 0x3333u);
+    s = (s + (s >> 4)) & 0x0f0fu;
+    return (int)((s + (s >> 8)) & 0x1fu);
+}
+
+// The slots recorded in the next frame (slot i is bit 30 - i of PinsToOutput).
+static inline SlotSet RecordedSlots()
+{
+    const unsigned bits = ((unsigned)PinsToOutput >> 17) & 0x3fffu;  // bit k: slot 13 - k
+    SlotSet s = 0;
+    for (unsigned b = bits; b != 0; b &= b - 1)
+        s |= 1u << (13 - std::countr_zero(b));
+    return s;
+}
+
+static void OutputFrame(const PinSets& sets);
 
 // --- racking and results ------------------------------------------------------------------
 
@@ -215,17 +288,7 @@ void SetPhysicsResult(int down)
 
 // --- vectors ------------------------------------------------------------------------------
 
-void NormalizeVector(Vector_t* v)
-{
-    float sq = (v->x * v->x + v->y * v->y) + v->z * v->z;
-    // The two squared lengths whose root rounds to exactly 1: dividing by it changes nothing.
-    if (sq == 1.0f || sq == kSqRootOne)
-        return;
-    float len = (float)std::sqrt((double)sq);
-    v->x = v->x / len;
-    v->y = v->y / len;
-    v->z = v->z / len;
-}
+void NormalizeVector(Vector_t* v) { Normalize(v); }
 
 void FastNormalizeVector(Vector_t* v) { NormalizeVector(v); }
 
@@ -245,23 +308,31 @@ float FastNorm(Vector_t* v)
     return 0.9264f * a + 0.3872f * (b + c);
 }
 
-void NormalizeOrientVectors()
+static void NormalizeOrientVectors(SlotSet moving)
 {
     // An absent ball is neither simulated nor recorded, and a shot start resets its vectors.
     if (Ball.present)
         Orthonormalise(&Ball.up, &Ball.forward);
-    for (int i = 0; i < NUM_PIN_SLOTS; i++) {
-        PinState* p = &Pins[i];
-        if (p->state == PIN_WOBBLING || p->state == PIN_FREE)
-            Orthonormalise(&p->axis, &p->forward);
+    // Orthonormalise for each pin, all the axes first: the same arithmetic per pin, in
+    // independent chains the processor can overlap.
+    for (SlotSet m = moving; m != 0; m &= m - 1)
+        Normalize(&Pins[FirstSlot(m)].axis);
+    for (SlotSet m = moving; m != 0; m &= m - 1) {
+        PinState* p = &Pins[FirstSlot(m)];
+        MakePerpendicular(p->axis, &p->forward);
     }
 }
 
+void NormalizeOrientVectors() { NormalizeOrientVectors(CurrentPinSets().moving); }
+
 // --- recording ----------------------------------------------------------------------------
 
-void OutputFrame()
+void OutputFrame() { OutputFrame(CurrentPinSets()); }
+
+// `sets` are the pins' current sets.
+static void OutputFrame(const PinSets& sets)
 {
-    NormalizeOrientVectors();
+    NormalizeOrientVectors(sets.moving);
     int f = NumPhysFrames;
     if (f >= MAX_PHYS_FRAMES) {
         PhysicsDone = 1;
@@ -269,20 +340,17 @@ void OutputFrame()
     }
     PhysDataIndex[f] = OutputFramesUsed;
     PhysPinsMask[f] = (u16)(PinsToOutput >> 16);
-    // n: the objects still present, the most the next frame can hold.
-    int n = Ball.present ? 15 : 14;
-    for (int i = 0; i < NUM_PIN_SLOTS; i++) {
-        if ((PinsToOutput >> (30 - i)) & 1) {
-            if (OutputFramesUsed < MAX_PHYS_RECORDS) {
-                RefFrame_t* r = &PhysOrientFrame[OutputFramesUsed++];
-                r->position = Pins[i].position;
-                r->up = Pins[i].axis;
-                r->forward = Pins[i].forward;
-            }
-        } else if (Pins[i].state == PIN_ABSENT) {
-            n--;
-        }
+    const SlotSet recorded = RecordedSlots();
+    for (SlotSet m = recorded; m != 0 && OutputFramesUsed < MAX_PHYS_RECORDS; m &= m - 1) {
+        const PinState& p = Pins[FirstSlot(m)];
+        RefFrame_t* r = &PhysOrientFrame[OutputFramesUsed++];
+        r->position = p.position;
+        r->up = p.axis;
+        r->forward = p.forward;
     }
+    // n: the objects still present, the most the next frame can hold.
+    const SlotSet gone = ~sets.racked & ~recorded & ((1u << NUM_PIN_SLOTS) - 1);
+    int n = (Ball.present ? 15 : 14) - CountSlots(gone);
     if (Ball.present && OutputFramesUsed < MAX_PHYS_RECORDS) {
         PhysPinsMask[f] |= PINMASK_BALL;
         RefFrame_t* r = &PhysOrientFrame[OutputFramesUsed++];
@@ -456,8 +524,10 @@ static void NormaliseBallOrient() { Orthonormalise(&Ball.up, &Ball.forward); }
 
 void InitialBallRoll()
 {
+    // The roll phase moves no pin.
+    const PinSets sets = CurrentPinSets();
     PinsToOutput = 0;
-    OutputFrame();
+    OutputFrame(sets);
     while (!PhysicsDone) {
         // A step writes four frames and four records; it starts only when they fit.
         if (NumPhysFrames > MAX_PHYS_FRAMES - 4 || OutputFramesUsed > MAX_PHYS_RECORDS - 4) {
@@ -487,7 +557,7 @@ void InitialBallRoll()
         }
 
         OutputDummyBallRollFrames();
-        OutputFrame();
+        OutputFrame(sets);
         if (ended)
             break;
     }
@@ -602,17 +672,27 @@ void DoGutterBall(float g)
 
 // --- pin phase ----------------------------------------------------------------------------
 
+static void CalculateForces(SlotSet moving);
+static void EulerIntegration(SlotSet moving);
+static PinSets CollisionDetection(const PinSets& sets);
+
 int RunPhysics()
 {
     if (PhysicsDone)
         return 0;
-    CalculateForces();
-    EulerIntegration();
-    NormalizeOrientVectors();
-    CollisionDetection();
+    // Forces, integration and re-normalisation change no pin's state.
+    PinSets sets = CurrentPinSets();
+    CalculateForces(sets.moving);
+    // With the ball gone and no pin moving, integration, re-normalisation and the collision
+    // tests have nothing to act on.
+    if (Ball.present || sets.moving != 0) {
+        EulerIntegration(sets.moving);
+        NormalizeOrientVectors(sets.moving);
+        sets = CollisionDetection(sets);
+    }
     SamplesTilFrame -= 1;
     if (SamplesTilFrame <= 0) {
-        OutputFrame();
+        OutputFrame(sets);
         SamplesTilFrame = 1;
         if (FrameBallHitsBackWall != 0 && NumPhysFrames - FrameBallHitsBackWall > 479)
             PhysicsDone = 1;
@@ -631,7 +711,7 @@ void DoBallPastEnd()
     }
 }
 
-void CalculateForces()
+static void CalculateForces(SlotSet moving)
 {
     if (FrameBallPastEnd != 0) {
         DoBallPastEnd();
@@ -645,14 +725,15 @@ void CalculateForces()
         else if (Ball.sliding)
             DoBallSlip(BallMu, PHYS_GRAVITY);
     }
-    for (int i = 0; i < NUM_PIN_SLOTS; i++) {
-        PinState* p = &Pins[i];
-        if (p->state == PIN_WOBBLING || p->state == PIN_FREE)
-            p->velocity.y = p->velocity.y + PHYS_GRAVITY;
+    for (SlotSet m = moving; m != 0; m &= m - 1) {
+        PinState* p = &Pins[FirstSlot(m)];
+        p->velocity.y = p->velocity.y + PHYS_GRAVITY;
     }
 }
 
-void EulerIntegration()
+void CalculateForces() { CalculateForces(CurrentPinSets().moving); }
+
+static void EulerIntegration(SlotSet moving)
 {
     if (Ball.present) {
         if (FrameBallPastEnd != 0) {
@@ -664,10 +745,8 @@ void EulerIntegration()
         Ball.position.z = Ball.position.z + Ball.velocity.z;
         DoBallRotate();
     }
-    for (int i = 0; i < NUM_PIN_SLOTS; i++) {
-        PinState* p = &Pins[i];
-        if (p->state != PIN_WOBBLING && p->state != PIN_FREE)
-            continue;
+    for (SlotSet m = moving; m != 0; m &= m - 1) {
+        PinState* p = &Pins[FirstSlot(m)];
         const Vector_t& w = p->angularVelocity;
         Vector_t da = Cross(w, p->axis);
         Vector_t df = Cross(w, p->forward);
@@ -684,65 +763,66 @@ void EulerIntegration()
     }
 }
 
-static inline bool PinMoving(int state) { return state == PIN_WOBBLING || state == PIN_FREE; }
+void EulerIntegration() { EulerIntegration(CurrentPinSets().moving); }
 
-void CollisionDetection()
+void CollisionDetection() { CollisionDetection(CurrentPinSets()); }
+
+// `sets` are the pins' current sets; returns them as the tests leave them. No test makes an
+// absent pin present, and a pair test only sets standing pins wobbling: the sets bound every
+// loop, and the states are read as they go.
+static PinSets CollisionDetection(const PinSets& sets)
 {
+    SlotSet moving = sets.moving;
     // Pairs are only tested from a moving pin, so with none moving there is nothing to pair.
-    bool anyMoving = false;
-    for (int i = 0; i < NUM_PIN_SLOTS; i++)
-        anyMoving = anyMoving || PinMoving(Pins[i].state);
-    for (int i = 0; anyMoving && i < NUM_PIN_SLOTS - 1; i++) {
-        int si = Pins[i].state;
-        if (PinMoving(si)) {
-            for (int j = i + 1; j < NUM_PIN_SLOTS; j++)
-                if (Pins[j].state != PIN_ABSENT)
-                    DetectPinPinCollision(i, j);
-        } else if (si == PIN_STANDING) {
-            for (int j = i + 1; j < NUM_PIN_SLOTS; j++)
-                if (PinMoving(Pins[j].state))
-                    DetectPinPinCollision(i, j);
+    if (moving != 0) {
+        for (SlotSet m = sets.racked; m != 0; m &= m - 1) {
+            const int i = FirstSlot(m);
+            const int si = Pins[i].state;
+            const SlotSet later = m & (m - 1);
+            if (PinMoving(si)) {
+                for (SlotSet n = later; n != 0; n &= n - 1) {
+                    const int j = FirstSlot(n);
+                    if (PinPairMayTouch(Pins[i], Pins[j]))
+                        DetectPinPinCollision(i, j);
+                }
+            } else if (si == PIN_STANDING) {
+                for (SlotSet n = later; n != 0; n &= n - 1) {
+                    const int j = FirstSlot(n);
+                    if (PinMoving(Pins[j].state) && PinPairMayTouch(Pins[i], Pins[j]))
+                        DetectPinPinCollision(i, j);
+                }
+            }
         }
+        for (SlotSet m = sets.racked & ~sets.moving; m != 0; m &= m - 1)
+            if (PinMoving(Pins[FirstSlot(m)].state))
+                moving |= m & -m;
     }
-    bool ballIn = Ball.present != 0;
-    for (int i = 0; i < NUM_PIN_SLOTS; i++) {
-        if (ballIn) {
-            if (Pins[i].state == PIN_ABSENT)
-                continue;
+    // Each test here changes only pin i, which can leave the simulation but not come back.
+    // Without the ball only moving pins have anything to test; the others keep their state.
+    const bool ballIn = Ball.present != 0;
+    const SlotSet visited = ballIn ? sets.racked : moving;
+    PinSets after = {0, sets.racked & ~visited};
+    for (SlotSet m = visited; m != 0; m &= m - 1) {
+        const int i = FirstSlot(m);
+        if (ballIn && BallPinMayTouch(Ball, Pins[i]))
             DetectBallPinCollision(i);
-        }
         if (Pins[i].state == PIN_FREE)
             DetectPinWallCollision(i);
         else if (Pins[i].state == PIN_WOBBLING)
             DoWobblePin(i);
+        const int state = Pins[i].state;
+        after.moving |= (SlotSet)PinMoving(state) << i;
+        after.racked |= (SlotSet)(state != PIN_ABSENT) << i;
     }
+    return after;
 }
 
 void ApplyPinImpulse(int pin, Vector_t* offset, Vector_t* impulse)
 {
-    PinState* p = &Pins[pin];
-    Vector_t c = Cross(*offset, *impulse);
-    p->angularVelocity.x = p->angularVelocity.x + c.x * 1.151864f;
-    p->angularVelocity.y = p->angularVelocity.y + c.y * 1.151864f;
-    p->angularVelocity.z = p->angularVelocity.z + c.z * 1.151864f;
-    p->velocity.x = p->velocity.x + impulse->x;
-    p->velocity.y = p->velocity.y + impulse->y;
-    p->velocity.z = p->velocity.z + impulse->z;
+    PinImpulse(&Pins[pin], *offset, *impulse);
 }
 
 void ApplySpinImpulse(int pin, Vector_t* offset, Vector_t* impulse)
 {
-    PinState* p = &Pins[pin];
-    NormalizeVector(&p->axis);
-    Vector_t c = Cross(*offset, *impulse);
-    float k = Dot(p->axis, c) * 5.959247f;
-    p->angularVelocity.x = p->angularVelocity.x + p->axis.x * k;
-    p->angularVelocity.y = p->angularVelocity.y + p->axis.y * k;
-    p->angularVelocity.z = p->angularVelocity.z + p->axis.z * k;
-    p->angularVelocity.x = p->angularVelocity.x + c.x * 1.151864f;
-    p->angularVelocity.y = p->angularVelocity.y + c.y * 1.151864f;
-    p->angularVelocity.z = p->angularVelocity.z + c.z * 1.151864f;
-    p->velocity.x = p->velocity.x + impulse->x;
-    p->velocity.y = p->velocity.y + impulse->y;
-    p->velocity.z = p->velocity.z + impulse->z;
+    SpinImpulse(&Pins[pin], *offset, *impulse);
 }

@@ -20,14 +20,34 @@ inline Vector_t Cross(const Vector_t& a, const Vector_t& b)
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
+// Three components in the first lanes of a four-lane register (the fourth is padding): each
+// lane computes exactly what the scalar expression does for its component.
+typedef float Lanes __attribute__((vector_size(16)));
+
+inline Lanes ToLanes(const Vector_t& v) { return Lanes{v.x, v.y, v.z, 0.0f}; }
+
+inline void Store(Vector_t* v, Lanes l)
+{
+    v->x = l[0];
+    v->y = l[1];
+    v->z = l[2];
+}
+
+inline Lanes Splat(float f) { return Lanes{f, f, f, f}; }
+
 inline float Max(float a, float b) { return a >= b ? a : b; }
 inline float Min(float a, float b) { return a >= b ? b : a; }
+
+// Max and Min for magnitudes (never -0): the same results, written in the form of the
+// processor's own min and max (no branch). Unordered operands give b and a, as Max and Min do.
+inline float MaxMag(float a, float b) { return a > b ? a : b; }
+inline float MinMag(float a, float b) { return b < a ? b : a; }
 
 // Two-component approximate length (floors, rims, the ball's slip).
 inline float Approx2(float u, float v)
 {
     float au = std::fabs(u), av = std::fabs(v);
-    return 0.9604f * Max(au, av) + 0.3978f * Min(au, av);
+    return 0.9604f * MaxMag(au, av) + 0.3978f * MinMag(au, av);
 }
 
 // Three-component approximate length built incrementally: gives up (false) as soon as |x| or
@@ -38,8 +58,8 @@ inline bool ApproxDistance(const Vector_t& v, float limit, float* d)
     if (ax > limit)
         return false;
     float az = std::fabs(v.z);
-    float big = ax >= az ? ax : az;
-    float small = ax >= az ? az : ax;
+    float big = MaxMag(ax, az);
+    float small = MinMag(ax, az);
     float d2 = 0.9264f * big + 0.3872f * small;
     if (d2 > limit)
         return false;
@@ -51,19 +71,44 @@ inline bool ApproxDistance(const Vector_t& v, float limit, float* d)
     return true;
 }
 
+inline float SquaredLength(const Vector_t& v) { return (v.x * v.x + v.y * v.y) + v.z * v.z; }
+
+// Divides v by the root of its squared length sq (taken in double precision and rounded). The
+// two squared lengths whose root rounds to exactly 1 (1 and kSqRootOne) divide by 1, which leaves
+// v as it is; they take no branch of their own, as which of them comes up is hard to predict.
+inline void DivideByLength(Vector_t* v, float sq)
+{
+    float len = (float)std::sqrt((double)sq);
+    Store(v, ToLanes(*v) / Splat(len));  // v->x / len, v->y / len, v->z / len in one division
+}
+
+// NormalizeVector.
+inline void Normalize(Vector_t* v) { DivideByLength(v, SquaredLength(*v)); }
+
 // NormalizeVector's arithmetic, refusing a zero (or non-finite) length.
 inline bool SafeNormalize(Vector_t* v)
 {
-    float sq = (v->x * v->x + v->y * v->y) + v->z * v->z;
+    float sq = SquaredLength(*v);
     if (!(sq > 0.0f) || !std::isfinite(sq))
         return false;
-    if (sq == 1.0f || sq == kSqRootOne)
-        return true;
-    float len = (float)std::sqrt((double)sq);
-    v->x = v->x / len;
-    v->y = v->y / len;
-    v->z = v->z / len;
+    DivideByLength(v, sq);
     return true;
+}
+
+// False only where the pin-pair test would give up at once: it reaches at most 4.5 across, and
+// 0.9264 |dz| exceeds that from |dz| 4.875 on (the test's vector has the same magnitudes).
+inline bool PinPairMayTouch(const PinState& a, const PinState& b)
+{
+    return !(std::fabs(b.position.x - a.position.x) > 4.5f) &&
+           !(std::fabs(b.position.z - a.position.z) > 4.875f);
+}
+
+// False only where the ball-pin test would give up at once: it reaches at most 3.31875 across,
+// and 0.9264 |dz| exceeds that from |dz| 3.6 on.
+inline bool BallPinMayTouch(const BallState& ball, const PinState& p)
+{
+    return !(std::fabs(p.position.x - ball.position.x) > 3.31875f) &&
+           !(std::fabs(p.position.z - ball.position.z) > 3.6f);
 }
 
 inline void UpdatePinPoints(PinState* p)
@@ -77,6 +122,35 @@ inline void UpdatePinPoints(PinState* p)
     p->neckPoint.x = p->position.x + p->axis.x;
     p->neckPoint.y = p->position.y + p->axis.y;
     p->neckPoint.z = p->position.z + p->axis.z;
+}
+
+// ApplyPinImpulse: an impulse at `offset` from the pin's centre of mass.
+inline void PinImpulse(PinState* p, const Vector_t& offset, const Vector_t& impulse)
+{
+    Vector_t c = Cross(offset, impulse);
+    p->angularVelocity.x = p->angularVelocity.x + c.x * 1.151864f;
+    p->angularVelocity.y = p->angularVelocity.y + c.y * 1.151864f;
+    p->angularVelocity.z = p->angularVelocity.z + c.z * 1.151864f;
+    p->velocity.x = p->velocity.x + impulse.x;
+    p->velocity.y = p->velocity.y + impulse.y;
+    p->velocity.z = p->velocity.z + impulse.z;
+}
+
+// ApplySpinImpulse: as PinImpulse, with the extra turn about the pin's own axis.
+inline void SpinImpulse(PinState* p, const Vector_t& offset, const Vector_t& impulse)
+{
+    Normalize(&p->axis);
+    Vector_t c = Cross(offset, impulse);
+    float k = Dot(p->axis, c) * 5.959247f;
+    p->angularVelocity.x = p->angularVelocity.x + p->axis.x * k;
+    p->angularVelocity.y = p->angularVelocity.y + p->axis.y * k;
+    p->angularVelocity.z = p->angularVelocity.z + p->axis.z * k;
+    p->angularVelocity.x = p->angularVelocity.x + c.x * 1.151864f;
+    p->angularVelocity.y = p->angularVelocity.y + c.y * 1.151864f;
+    p->angularVelocity.z = p->angularVelocity.z + c.z * 1.151864f;
+    p->velocity.x = p->velocity.x + impulse.x;
+    p->velocity.y = p->velocity.y + impulse.y;
+    p->velocity.z = p->velocity.z + impulse.z;
 }
 
 // Index into a 64-entry profile table from the height h of a contact along the pin's axis

@@ -5,3 +5,7 @@
 #include <cstdint>
 
 uint64_t RunShotSuiteHash();
+
+// A seeded sweep of `shots` random shots (alleys, racks, pin tables, decals, balls, throw
+// types, releases, oil patterns), hashed over what each shot writes.
+uint64_t RunRandomSweepHash(int shots);

@@ -56,6 +56,13 @@ TEST(PhysicsDeterminism, SameRecordingAtEveryOptimisationLevel)
     EXPECT_EQ(RunProgram(PHYSICS_HASH_O3), here);
 }
 
+// The recordings of a wide random sweep, pinned to the value the reference build produced:
+// any change to the arithmetic, its order or the work skipped shows here.
+TEST(PhysicsDeterminism, RandomSweepRecordingsMatchReference)
+{
+    EXPECT_EQ(HashText(RunRandomSweepHash(4000)), "81a0e217dd7bfe82\n");
+}
+
 TEST(PhysicsDeterminism, RandomSweepStaysFiniteAndWithinLimits)
 {
     const AlleyKind alleys[] = {ALLEY_INDOOR, ALLEY_LUNAR, ALLEY_CASTLE, ALLEY_PIRATE,

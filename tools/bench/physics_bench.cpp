@@ -1,7 +1,10 @@
 // Whole shots (racking, roll phase, interpolation, pin phase) per second on one core, for a
 // fixed mix of pocket strikes, gutter balls and light hits on the indoor alley.
+// `physics_bench N` instead rolls the mix exactly N times (for instruction counts under
+// callgrind) and prints nothing but the tally.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "physics/oil.h"
 #include "physics/p_main.h"
@@ -39,12 +42,24 @@ void Shot(const BenchShot& s)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     SetAlleyPhysicsParameters(9.25f, 1.0f, 3.5f, 30.0f);
     SetNewOilPattern(OIL_BLEND);
     using Clock = std::chrono::steady_clock;
     const int kMixSize = (int)(sizeof kMix / sizeof kMix[0]);
+    if (argc > 1) {
+        int rounds = std::atoi(argv[1]);
+        int standing = 0;
+        for (int k = 0; k < rounds; k++)
+            for (const BenchShot& s : kMix) {
+                Shot(s);
+                standing += GetPhysicsResultCount();
+            }
+        std::fprintf(stderr, "(%d shots, %d pins left standing in all)\n", rounds * kMixSize,
+                     standing);
+        return 0;
+    }
     for (int k = 0; k < 60; k++)  // warm up
         Shot(kMix[k % kMixSize]);
     long shots = 0;
