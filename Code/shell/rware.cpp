@@ -69,43 +69,28 @@ void RWDebugMessageHandler(int, const char* text)
 
 int AttachPlugins()
 {
-    if (!RpWorldPluginAttach()) {
-        DPRINTF("World plugin failed to attach.");
-        return 0;
-    }
-    if (!RpCollisionPluginAttach()) {
-        DPRINTF("Collision plugin failed to attach.");
-        return 0;
-    }
-    if (!RpSkinPluginAttach()) {
-        DPRINTF("Skin plugin failed to attach.");
-        return 0;
-    }
-    if (!RtAnimInitialize())
-        return 0;
-    if (!RpHAnimPluginAttach()) {
-        DPRINTF("HAnim plugin failed to attach.");
-        return 0;
-    }
-    if (!RpLODAtomicPluginAttach()) {
-        DPRINTF("LOD plugin failed to attach.");
-        return 0;
-    }
-    if (!RpMatFXPluginAttach()) {
-        DPRINTF("MatFX plugin failed to attach.");
-        return 0;
-    }
-    if (!RpDMorphPluginAttach()) {
-        DPRINTF("Deltamorph plugin failed to attach.");
-        return 0;
-    }
-    if (!RpRandomPluginAttach()) {
-        DPRINTF("Random plugin failed to attach.");
-        return 0;
-    }
-    if (!RpSplinePluginAttach()) {
-        DPRINTF("Spline plugin failed to attach.");
-        return 0;
+    // In attach order; a failure stops the start-up (the animation toolkit has no message).
+    static const struct {
+        RwBool (*attach)();
+        const char* failure;
+    } plugins[] = {
+        {RpWorldPluginAttach, "World plugin failed to attach."},
+        {RpCollisionPluginAttach, "Collision plugin failed to attach."},
+        {RpSkinPluginAttach, "Skin plugin failed to attach."},
+        {RtAnimInitialize, nullptr},
+        {RpHAnimPluginAttach, "HAnim plugin failed to attach."},
+        {RpLODAtomicPluginAttach, "LOD plugin failed to attach."},
+        {RpMatFXPluginAttach, "MatFX plugin failed to attach."},
+        {RpDMorphPluginAttach, "Deltamorph plugin failed to attach."},
+        {RpRandomPluginAttach, "Random plugin failed to attach."},
+        {RpSplinePluginAttach, "Spline plugin failed to attach."},
+    };
+    for (const auto& plugin : plugins) {
+        if (!plugin.attach()) {
+            if (plugin.failure)
+                DPRINTF("%s", plugin.failure);
+            return 0;
+        }
     }
     return 1;
 }
