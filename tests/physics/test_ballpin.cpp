@@ -139,3 +139,16 @@ TEST(PhysicsBallPin, HeadPinIsHitWhenTheEstimateFirstReachesContact)
     }
     EXPECT_TRUE(hit);
 }
+
+// The collision pass hands a pin the ball has just set wobbling to the wobble step in the same
+// sample: a rim sunk into the deck is put back on it at once.
+TEST(PhysicsBallPin, PinSetWobblingIsWobbledInTheSameSample)
+{
+    ClearRack();
+    SetAlley(ALLEY_INDOOR);
+    PlacePin(0, PIN_STANDING, {5.3f, -1.45f, 180.0f}, kUpright);
+    PlaceBall({5.3f, -1.06875f, 178.4f}, {0.0f, 0.0f, 0.05f});
+    CollisionDetection();
+    EXPECT_EQ(Pins[0].state, PIN_WOBBLING);
+    EXPECT_NEAR(Pins[0].position.y, -1.5f, 0.005f) << "rim lifted out of the deck";
+}
