@@ -28,8 +28,8 @@ TEST(OSCond, WaitReleasesTheMutexFullyAndEndsOnlyOnASignal)
 {
     if (PCShuttingDown())
         GTEST_SKIP() << "the host is shutting down: waits end at once";
-    OSMutex mutex = {};
-    OSCond cond = {};
+    static OSMutex mutex;  // console mutexes live for the whole program
+    static OSCond cond;
     OSInitMutex(&mutex);
     OSInitCond(&cond);
     std::atomic<int> stage{0};
