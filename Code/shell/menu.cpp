@@ -818,71 +818,68 @@ static int LeftRight()
     return 0;
 }
 
-int MenuIntegerProcess(MenuStruct* menu, int index)
+// The shared start of a left/right step: the item to change and the direction, or NULL when
+// nothing changes (no direction, a refused item, or no value to change).
+static MenuItemStruct* BeginValueStep(MenuStruct* menu, int index, int* dir)
 {
     if (!ValidItem(menu, index))
-        return 0;
-    const int dir = LeftRight();
-    if (!dir)
-        return 0;
+        return nullptr;
+    *dir = LeftRight();
+    if (!*dir)
+        return nullptr;
     MenuItemStruct& item = menu->items[index];
     if (item.prohibited) {
         Sound(SFX_MENU_CANCEL);
-        return 0;
+        return nullptr;
     }
     InputRepeat(10, 30);
-    if (!item.value)
-        return 0;
-    if (dir < 0 && *item.value > item.min)
-        --*item.value;
-    else if (dir > 0 && *item.value < item.max)
-        ++*item.value;
+    return item.value ? &item : nullptr;
+}
+
+static void EndValueStep(const MenuItemStruct& item, int index)
+{
     Sound(SFX_MENU_MOVE);
     RunCallback(item, index);
+}
+
+int MenuIntegerProcess(MenuStruct* menu, int index)
+{
+    int dir;
+    MenuItemStruct* item = BeginValueStep(menu, index, &dir);
+    if (!item)
+        return 0;
+    if (dir < 0 && *item->value > item->min)
+        --*item->value;
+    else if (dir > 0 && *item->value < item->max)
+        ++*item->value;
+    EndValueStep(*item, index);
     return 0;
 }
 
 int MenuBoolProcess(MenuStruct* menu, int index)
 {
-    if (!ValidItem(menu, index) || !LeftRight())
+    int dir;
+    MenuItemStruct* item = BeginValueStep(menu, index, &dir);
+    if (!item)
         return 0;
-    MenuItemStruct& item = menu->items[index];
-    if (item.prohibited) {
-        Sound(SFX_MENU_CANCEL);
-        return 0;
-    }
-    InputRepeat(10, 30);
-    if (!item.value)
-        return 0;
-    *item.value = *item.value == 0 ? 1 : 0;
-    Sound(SFX_MENU_MOVE);
-    RunCallback(item, index);
+    *item->value = *item->value == 0 ? 1 : 0;
+    EndValueStep(*item, index);
     return 0;
 }
 
 int MenuToggleProcess(MenuStruct* menu, int index)
 {
-    if (!ValidItem(menu, index))
+    int dir;
+    MenuItemStruct* item = BeginValueStep(menu, index, &dir);
+    if (!item)
         return 0;
-    const int dir = LeftRight();
-    if (!dir)
-        return 0;
-    MenuItemStruct& item = menu->items[index];
-    if (item.prohibited) {
-        Sound(SFX_MENU_CANCEL);
-        return 0;
-    }
-    InputRepeat(10, 30);
-    if (!item.value)
-        return 0;
-    const int count = item.max;
+    const int count = item->max;
     if (count > 0) {
         // Kept inside 0..count-1 even when the owner stored a value outside it.
-        const int v = ((*item.value % count) + count) % count;
-        *item.value = dir < 0 ? (v + count - 1) % count : (v + 1) % count;
+        const int v = ((*item->value % count) + count) % count;
+        *item->value = dir < 0 ? (v + count - 1) % count : (v + 1) % count;
     }
-    Sound(SFX_MENU_MOVE);
-    RunCallback(item, index);
+    EndValueStep(*item, index);
     return 0;
 }
 
