@@ -369,34 +369,39 @@ void _rwStrCopy(RwChar* dst, const RwChar* src, RwInt32 size)
     dst[i] = 0;
 }
 
-RwUInt8* _rwReadWholeFile(const RwChar* name, RwUInt32* size)
+RwUInt8* _rwReadWholeOpenFile(void* f, RwUInt32* size)
 {
-    RwFileFunctions* fs = RwOsGetFileInterface();
-    void* f = fs->rwfopen(name, "rb");
     if (!f)
         return nullptr;
+    RwFileFunctions* fs = RwOsGetFileInterface();
     RwUInt32 cap = 65536, len = 0;
     RwUInt8* buf = static_cast<RwUInt8*>(RwMalloc(cap));
     while (buf) {
         if (len == cap) {
-            if (cap > 0x10000000u)
+            RwUInt8* grown = cap <= 0x10000000u ? static_cast<RwUInt8*>(RwRealloc(buf, cap * 2)) : nullptr;
+            if (!grown) {
+                RwFree(buf);
+                buf = nullptr;
                 break;
-            RwUInt8* grown = static_cast<RwUInt8*>(RwRealloc(buf, cap * 2));
-            if (!grown)
-                break;
+            }
             buf = grown;
             cap *= 2;
         }
-        size_t n = fs->rwfread(buf + len, 1, cap - len, f);
-        if (n == 0) {
+        size_t want = cap - len;
+        size_t n = fs->rwfread(buf + len, 1, want, f);
+        len += static_cast<RwUInt32>(n);
+        if (n < want) {
+            // A short read is the end of the file: never read past it.
             fs->rwfclose(f);
             *size = len;
             return buf;
         }
-        len += static_cast<RwUInt32>(n);
     }
-    if (buf)
-        RwFree(buf);
     fs->rwfclose(f);
     return nullptr;
+}
+
+RwUInt8* _rwReadWholeFile(const RwChar* name, RwUInt32* size)
+{
+    return _rwReadWholeOpenFile(RwOsGetFileInterface()->rwfopen(name, "rb"), size);
 }

@@ -241,4 +241,7 @@ void _rwStrCopy(RwChar* dst, const RwChar* src, RwInt32 size);
 // interface; returns the handle or NULL.
 void* _rwOpenImagePathFile(const RwChar* name, const RwChar* access);
 // Reads a whole file through the file interface into a RwMalloc buffer.
+// The whole of a file in one engine allocation (NULL when it cannot be read); the open-file form
+// closes the file.
 RwUInt8* _rwReadWholeFile(const RwChar* name, RwUInt32* size);
+RwUInt8* _rwReadWholeOpenFile(void* file, RwUInt32* size);

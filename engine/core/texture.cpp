@@ -214,30 +214,8 @@ RwTexture* RwGameCubeDDSTextureRead(const RwChar* name, const RwChar* maskName)
         return nullptr;
     char file[300];
     std::snprintf(file, sizeof file, "%s.DDS", name);
-    void* f = _rwOpenImagePathFile(file, "rb");
-    if (!f)
-        return nullptr;
-    RwFileFunctions* fs = RwOsGetFileInterface();
-    RwUInt32 cap = 65536, len = 0;
-    RwUInt8* buf = static_cast<RwUInt8*>(RwMalloc(cap));
-    while (buf) {
-        if (len == cap) {
-            RwUInt8* g = cap < 0x4000000u ? static_cast<RwUInt8*>(RwRealloc(buf, cap * 2)) : nullptr;
-            if (!g) {
-                RwFree(buf);
-                buf = nullptr;
-                break;
-            }
-            buf = g;
-            cap *= 2;
-        }
-        size_t want = cap - len;
-        size_t n = fs->rwfread(buf + len, 1, want, f);
-        len += static_cast<RwUInt32>(n);
-        if (n < want)
-            break;  // a short read is the end of the file: never read past it
-    }
-    fs->rwfclose(f);
+    RwUInt32 len = 0;
+    RwUInt8* buf = _rwReadWholeOpenFile(_rwOpenImagePathFile(file, "rb"), &len);
     if (!buf)
         return nullptr;
     RwImage* im = RtDDSImageReadMemory(buf, len);

@@ -1,5 +1,6 @@
 // Opening, lookup, reading, seeking, line reads and the open-file slots of the archive reader.
 #include "fucfixture.h"
+#include "core/rwinternal.h"
 
 #include <cstring>
 #include <thread>
@@ -264,3 +265,24 @@ TEST_F(FucTest, LoadDisplayOncePerMemberUnpackedOnTheMainThreadOnly)
 }
 
 }  // namespace
+
+// The engine's whole-file reads (image files, DDS textures) stop at the member's end: they
+// never read past it, which the reader would report as an error.
+TEST_F(FucTest, EngineWholeFileReadStopsAtTheMemberEnd)
+{
+    std::vector<u8> big(70000);
+    for (size_t i = 0; i < big.size(); i++)
+        big[i] = static_cast<u8>(i * 7);
+    std::vector<u8> image = MakeArchive({{"C:\\A\\SMALL.BIN", Bytes("small")}, {"C:\\A\\BIG.BIN", big}});
+    ASSERT_TRUE(OpenImage(&image));
+    for (const auto& want : {Bytes("small"), big}) {
+        const char* name = want.size() == 5 ? "SMALL.BIN" : "BIG.BIN";
+        FucErrors().clear();
+        RwUInt32 size = 0;
+        RwUInt8* data = _rwReadWholeFile(name, &size);
+        ASSERT_NE(data, nullptr) << name;
+        EXPECT_EQ(std::vector<u8>(data, data + size), want) << name;
+        EXPECT_TRUE(FucErrors().empty()) << name << ": the read went past the end";
+        RwFree(data);
+    }
+}
