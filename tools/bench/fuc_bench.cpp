@@ -51,6 +51,6 @@ int main()
     std::vector<u8> lent(2 * size + 4096);
     std::printf("fuc_unpack_dynamic_mb_per_s: %.1f\n", Run(&image, size, nullptr, 0));
     std::printf("fuc_unpack_lent_mb_per_s: %.1f\n", Run(&image, size, lent.data(), static_cast<unsigned>(lent.size())));
-    std::printf("fuc_member_packed_bytes: %zu\n", image.size());
+    std::printf("fuc_archive_bytes: %zu\n", image.size());
     return 0;
 }
