@@ -422,7 +422,7 @@ RwInt32 RpClumpGetPluginOffset(RwUInt32 pluginID) { return _rwPluginRegistryGetO
 
 // ---------------------------------------------------------------------------------------------
 // Clump stream (the contents of chunk 0x10): struct, frame list, geometry list, atomics,
-// extension. See docs/formats/clumps.md.
+// extension. See docs/formats/worlds.md.
 // ---------------------------------------------------------------------------------------------
 namespace {
 struct ClumpLayout {
