@@ -4,9 +4,9 @@
 #include "ax/ar.h"
 #include "ax/mix.h"
 #include "os/os.h"
-#include "shell/textstring.h"
+#include "text/textstring.h"
 #include "standin/standin.h"
-#include "shell/pausemenu.h"
+#include "menu/pausemenu.h"
 
 #include <cstring>
 

@@ -4,12 +4,12 @@
 #include "os/os.h"
 #include "pc/pcconfig.h"
 #include "shell/debug.h"
-#include "shell/font.h"
+#include "text/font.h"
 #include "shell/rware.h"
 #include "shell/main.h"
 #include "rwcore.h"
 #include "standin/standin.h"
-#include "shell/menu.h"
+#include "menu/menu.h"
 
 #include <cstdio>
 #include <cstring>

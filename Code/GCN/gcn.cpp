@@ -7,14 +7,14 @@
 #include "rpworld.h"
 #include "shell/rware.h"
 #include "shell/input.h"
-#include "shell/menu.h"
+#include "menu/menu.h"
 #include "rwcore.h"
 #include "pc/pcconfig.h"
 #include "shell/debug.h"
 #include "shell/main.h"
 #include "standin/standin.h"
-#include "shell/font.h"
-#include "shell/fade.h"
+#include "text/font.h"
+#include "menu/fade.h"
 #include "vi/vi.h"
 
 #include <cstring>

@@ -4,11 +4,11 @@
 #include "bowler/bowler.h"
 #include "GCN/gcn.h"
 #include "shell/debug.h"
-#include "shell/textstring.h"
-#include "shell/widestr.h"
+#include "text/textstring.h"
+#include "text/widestr.h"
 #include "standin/standin.h"
-#include "shell/pausemenu.h"
-#include "shell/menu.h"
+#include "menu/pausemenu.h"
+#include "menu/menu.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include "rules/unlockables.h"
 #include "shell/debug.h"
 #include "shell/random.h"
-#include "shell/textstring.h"
-#include "shell/widestr.h"
+#include "text/textstring.h"
+#include "text/widestr.h"
 
 _MYBOWLER Bowlers[MAX_BOWLERS];
 BowlerModelEntry aBowlerModels[NUM_BOWLER_MODELS];

@@ -4,7 +4,7 @@
 #include "match/replay.h"
 #include "physics/p_main.h"
 #include "rules/unlockables.h"
-#include "shell/font.h"
+#include "text/font.h"
 
 // The score screens' fonts; the shell sets them for the stage at every game start.
 FONT ScoreNameFont = FONT_ARIALBD;

@@ -1,10 +1,10 @@
 #include "rules/unlockables.h"
 
 #include "bowler/bowler.h"
-#include "shell/textstring.h"
-#include "shell/widestr.h"
+#include "text/textstring.h"
+#include "text/widestr.h"
 #include "standin/standin.h"
-#include "shell/menu.h"
+#include "menu/menu.h"
 
 int Unlocked[NUM_UNLOCKABLES];
 

@@ -14,10 +14,10 @@
 #include "rtbmp.h"
 #include "rtpng.h"
 #include "shell/debug.h"
-#include "shell/fade.h"
-#include "shell/font.h"
+#include "menu/fade.h"
+#include "text/font.h"
 #include "standin/standin.h"
-#include "shell/pausemenu.h"
+#include "menu/pausemenu.h"
 #include "GCN/dlfs.h"
 #include "vi/vi.h"
 

@@ -1,8 +1,8 @@
 // FUCLoadTextureDictionary: the archive's first member as the current texture dictionary.
 #include "rwcore.h"
 #include "rwhost.h"
-#include "shell/fucuse.h"
-#include "shell/fucwrite.h"
+#include "archive/fucuse.h"
+#include "archive/fucwrite.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "dvd/dvd.h"
 #include "pc/pcconfig.h"
 #include "rwcore.h"
-#include "shell/fucuse.h"
-#include "shell/fucwrite.h"
+#include "archive/fucuse.h"
+#include "archive/fucwrite.h"
 
 #include <gtest/gtest.h>
 

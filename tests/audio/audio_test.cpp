@@ -7,7 +7,7 @@
 #include "ax/spbank.h"
 #include "os/os.h"
 #include "pc/pcconfig.h"
-#include "shell/pausemenu.h"
+#include "menu/pausemenu.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The disc-error screen drawn through the engine's recording backend.
 #include "GCN/dlfs.h"
-#include "shell/font.h"
+#include "text/font.h"
 #include "shell/rware.h"
 #include "rwhost.h"
 

@@ -3,7 +3,7 @@
 #include "worldfixture.h"
 #include "dvd/dvd.h"
 #include "shell/debug.h"
-#include "shell/font.h"
+#include "text/font.h"
 #include "shell/rware.h"
 #include "standin/standin.h"
 

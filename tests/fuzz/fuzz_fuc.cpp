@@ -1,7 +1,7 @@
 // Fuzzes the archive reader with an archive image held in memory: open, lookups, unpacking in
 // both buffer modes, reads, line reads and seeks through the installed file functions.
 #include "rwcore.h"
-#include "shell/fucuse.h"
+#include "archive/fucuse.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "pc/pcevents.h"
 #include "shell/debug.h"
 #include "shell/input.h"
-#include "shell/menu.h"
+#include "menu/menu.h"
 #include "vi/vi.h"
 
 #include <SDL2/SDL.h>

@@ -1,8 +1,8 @@
 // Menu records, sizes, the pulse colour, meter cells and the help-bar hints.
 #include "menu_support.h"
 
-#include "shell/font.h"
-#include "shell/textstring.h"
+#include "text/font.h"
+#include "text/textstring.h"
 
 using namespace menutest;
 

@@ -2,7 +2,7 @@
 #include "menu_support.h"
 
 #include "bowler/bowler.h"
-#include "shell/font.h"
+#include "text/font.h"
 
 using namespace menutest;
 

@@ -1,6 +1,6 @@
 // Whole games bowled through the physics result, ScoreUpdateStandardScore and BowlerNextFrame.
 #include "rules/score.h"
-#include "shell/menu.h"
+#include "menu/menu.h"
 
 #include "bowler/bowler.h"
 #include "rules/unlockables.h"

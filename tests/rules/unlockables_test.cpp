@@ -1,8 +1,8 @@
 #include "rules/unlockables.h"
 
 #include "bowler/bowler.h"
-#include "shell/menu.h"
-#include "shell/textstring.h"
+#include "menu/menu.h"
+#include "text/textstring.h"
 #include "engine/enginefixture.h"
 #include "standin/standin.h"
 

@@ -1,5 +1,5 @@
 #include "GCN/gcn.h"
-#include "shell/menu.h"
+#include "menu/menu.h"
 #include "shell/input.h"
 #include "GCN/pad.h"
 #include "os/os.h"

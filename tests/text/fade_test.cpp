@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "GCN/gcn.h"
-#include "shell/fade.h"
-#include "shell/menu.h"
+#include "menu/fade.h"
+#include "menu/menu.h"
 #include "standin/trace.h"
 #include "textfixture.h"
 

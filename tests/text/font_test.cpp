@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/font.h"
-#include "shell/menu.h"
-#include "shell/widestr.h"
+#include "text/font.h"
+#include "menu/menu.h"
+#include "text/widestr.h"
 
 namespace {
 

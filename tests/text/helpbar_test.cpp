@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/helpbar.h"
-#include "shell/pausemenu.h"
+#include "menu/helpbar.h"
+#include "menu/pausemenu.h"
 #include "textfixture.h"
 
 namespace {

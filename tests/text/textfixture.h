@@ -12,8 +12,8 @@
 #include "pc/pcconfig.h"
 #include "rwcore.h"
 #include "rwhost.h"
-#include "shell/font.h"
-#include "shell/fucuse.h"
+#include "text/font.h"
+#include "archive/fucuse.h"
 
 inline RwCamera* TextTestCamera()
 {

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <string>
 
-#include "shell/font.h"
-#include "shell/textstring.h"
+#include "text/font.h"
+#include "text/textstring.h"
 
 namespace {
 

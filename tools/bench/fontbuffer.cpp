@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "shell/font.h"
+#include "text/font.h"
 
 int main()
 {

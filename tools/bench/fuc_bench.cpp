@@ -1,8 +1,8 @@
 // Archive unpack throughput: a 1 MB member (mixed text-like and noisy data) unpacked again and
 // again through the reader, in per-entry allocation mode and in lent-buffer mode.
 #include "rwcore.h"
-#include "shell/fucuse.h"
-#include "shell/fucwrite.h"
+#include "archive/fucuse.h"
+#include "archive/fucwrite.h"
 
 #include <chrono>
 #include <cstdio>

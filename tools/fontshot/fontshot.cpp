@@ -9,11 +9,11 @@
 #include "pc/pcconfig.h"
 #include "rwcore.h"
 #include "rwhost.h"
-#include "shell/font.h"
-#include "shell/fucuse.h"
+#include "text/font.h"
+#include "archive/fucuse.h"
 #include "shell/ortho.h"
 #include "shell/rware.h"
-#include "shell/widestr.h"
+#include "text/widestr.h"
 #include "vi/vi.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // fuc extract FILE DIR   every member under DIR at its stored path
 // fuc pack DIR FILE      every file under DIR, stored upper-case as C:\PATH\UNDER\DIR
 // A bad archive gives a message and exit status 1; bad usage 2.
-#include "shell/fucuse.h"
-#include "shell/fucwrite.h"
+#include "archive/fucuse.h"
+#include "archive/fucwrite.h"
 
 #include <algorithm>
 #include <cstdio>

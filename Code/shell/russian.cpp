@@ -1,4 +1,0 @@
-// The Russian table: no translation is given, so it is the English table.
-#include "shell/textstring.h"
-
-const char16_t* const* const RussianTextStrings = EnglishTextStrings;

@@ -1,3 +1,0 @@
-// The world bundle now comes from the engine start-up module.
-#pragma once
-#include "shell/rware.h"

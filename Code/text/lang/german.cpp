@@ -1,0 +1,4 @@
+// The German table: no translation is given, so it is the English table.
+#include "text/textstring.h"
+
+const char16_t* const* const GermanTextStrings = EnglishTextStrings;
