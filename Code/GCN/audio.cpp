@@ -38,8 +38,21 @@ alignas(32) static u8 sTransferBuffer[0x4000];
 
 // --- bank tables ----------------------------------------------------------------------------
 
-enum BankID { BANK_FRONTEND, BANK_ALLEY, BANK_PIRATE, BANK_TROPICAL, BANK_EGYPT, BANK_CASTLE, BANK_CASTLEN,
-              BANK_LUNAR, BANK_WESTERN, BANK_WESTERNN, BANK_JAPAN, BANK_JAPANN, BANK_NONE };
+enum BankID {
+    BANK_FRONTEND,
+    BANK_ALLEY,
+    BANK_PIRATE,
+    BANK_TROPICAL,
+    BANK_EGYPT,
+    BANK_CASTLE,
+    BANK_CASTLEN,
+    BANK_LUNAR,
+    BANK_WESTERN,
+    BANK_WESTERNN,
+    BANK_JAPAN,
+    BANK_JAPANN,
+    BANK_NONE
+};
 
 struct BankFiles {
     const char* table;
@@ -57,9 +70,9 @@ static const BankFiles kBankFiles[BANK_NONE] = {
 
 static BankID BankOfLevel(int level)
 {
-    static const BankID kLevels[17] = {BANK_FRONTEND, BANK_ALLEY,   BANK_ALLEY,   BANK_PIRATE,   BANK_PIRATE,
-                                       BANK_TROPICAL, BANK_TROPICAL, BANK_EGYPT,  BANK_EGYPT,    BANK_CASTLE,
-                                       BANK_CASTLEN,  BANK_LUNAR,   BANK_LUNAR,   BANK_WESTERN,  BANK_WESTERNN,
+    static const BankID kLevels[17] = {BANK_FRONTEND, BANK_ALLEY,    BANK_ALLEY, BANK_PIRATE,  BANK_PIRATE,
+                                       BANK_TROPICAL, BANK_TROPICAL, BANK_EGYPT, BANK_EGYPT,   BANK_CASTLE,
+                                       BANK_CASTLEN,  BANK_LUNAR,    BANK_LUNAR, BANK_WESTERN, BANK_WESTERNN,
                                        BANK_JAPAN,    BANK_JAPANN};
     if (level < -1 || level > 15)
         return BANK_NONE;
@@ -127,8 +140,8 @@ struct LoopChannels {
 };
 
 static const LoopChannels kLoops[7] = {
-    {{6, -1, -1, -1}, 0.9f, 1.0f},   {{13, 14, 11, 12}, 0.5f, 1.4f}, {{21, 22, 19, 20}, 0.8f, 1.4f},
-    {{19, 20, 17, 18}, 0.6f, 1.6f},  {{15, 16, 13, 14}, 0.5f, 1.4f}, {{15, 16, 13, 14}, 0.7f, 2.0f},
+    {{6, -1, -1, -1}, 0.9f, 1.0f},  {{13, 14, 11, 12}, 0.5f, 1.4f}, {{21, 22, 19, 20}, 0.8f, 1.4f},
+    {{19, 20, 17, 18}, 0.6f, 1.6f}, {{15, 16, 13, 14}, 0.5f, 1.4f}, {{15, 16, 13, 14}, 0.7f, 2.0f},
     {{24, 25, 22, 23}, 0.8f, 1.6f},
 };
 

@@ -163,7 +163,10 @@ static u32 Round32(u32 v) { return (v + 31u) & ~31u; }
 
 static DLFILE* Record(void* p) { return static_cast<DLFILE*>(p); }
 
-static bool InWindow(const DLFILE* f, u32 at) { return f->windowLength > 0 && at >= f->windowStart && at - f->windowStart < f->windowLength; }
+static bool InWindow(const DLFILE* f, u32 at)
+{
+    return f->windowLength > 0 && at >= f->windowStart && at - f->windowStart < f->windowLength;
+}
 
 static void SyncBufferPos(DLFILE* f)
 {

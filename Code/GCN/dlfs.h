@@ -14,12 +14,12 @@
 struct DLFILE {
     alignas(32) u8 buffer[DL_WINDOW_SIZE];
     DVDFileInfo fileInfo;
-    u32 position;    // POS: logical read position
-    u32 size;        // SOF
-    u32 bufferPos;   // index in buffer of the byte at POS; DL_WINDOW_SIZE = nothing to serve
-    int mode;        // 1 = read
-    u32 windowStart; // file offset the window was filled from
-    u32 windowLength;// bytes of the file the window holds (the rest of the transfer is padding)
+    u32 position;      // POS: logical read position
+    u32 size;          // SOF
+    u32 bufferPos;     // index in buffer of the byte at POS; DL_WINDOW_SIZE = nothing to serve
+    int mode;          // 1 = read
+    u32 windowStart;   // file offset the window was filled from
+    u32 windowLength;  // bytes of the file the window holds (the rest of the transfer is padding)
 };
 
 extern int FSOpenFiles;

@@ -273,7 +273,8 @@ int DolphinInitMemorySystem(RwMemoryFunctions* functions)
         return 0;
     OSSetCurrentHeap(TheHeap);
     DPRINTF("_rwDolphinHeapInit():  Arena start 0x%x, end 0x%x.  Size:  %d bytes.\n",
-            static_cast<unsigned>(reinterpret_cast<uintptr_t>(lo)), static_cast<unsigned>(reinterpret_cast<uintptr_t>(hi)),
+            static_cast<unsigned>(reinterpret_cast<uintptr_t>(lo)),
+            static_cast<unsigned>(reinterpret_cast<uintptr_t>(hi)),
             static_cast<int>(reinterpret_cast<uintptr_t>(hi) - reinterpret_cast<uintptr_t>(lo)));
     OSSetArenaLo(hi);
     FillMemoryFunctions(functions);

@@ -24,11 +24,16 @@ static int PauseMenuWasActive = 0;
 static int PortIndex(PadID bit)
 {
     switch (bit) {
-    case 1: return 0;
-    case 2: return 1;
-    case 4: return 2;
-    case 8: return 3;
-    default: return -1;
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 4:
+        return 2;
+    case 8:
+        return 3;
+    default:
+        return -1;
     }
 }
 
@@ -40,11 +45,16 @@ static s8 CellFromStatus(const PADStatus& s, int button)
     // Axes are clamped to +-127 first, so negating never overflows.
     auto clamp = [](int v) { return static_cast<s8>(v < -127 ? -127 : (v > 127 ? 127 : v)); };
     switch (button) {
-    case PAD_STICKX: return clamp(s.stickX);
-    case PAD_STICKY: return static_cast<s8>(-clamp(s.stickY));
-    case PAD_CSTICKX: return clamp(s.substickX);
-    case PAD_CSTICKY: return static_cast<s8>(-clamp(s.substickY));
-    default: return (s.button & kBits[button]) ? 127 : 0;
+    case PAD_STICKX:
+        return clamp(s.stickX);
+    case PAD_STICKY:
+        return static_cast<s8>(-clamp(s.stickY));
+    case PAD_CSTICKX:
+        return clamp(s.substickX);
+    case PAD_CSTICKY:
+        return static_cast<s8>(-clamp(s.substickY));
+    default:
+        return (s.button & kBits[button]) ? 127 : 0;
     }
 }
 
@@ -100,21 +110,35 @@ void PadCycle()
 static int Condition(int c, int p, int state)
 {
     switch (state) {
-    case PADSTATE_UP: return c == 0;
-    case PADSTATE_PRESSED: return c != 0 && p == 0;
+    case PADSTATE_UP:
+        return c == 0;
+    case PADSTATE_PRESSED:
+        return c != 0 && p == 0;
     case PADSTATE_HELD:
-    case PADSTATE_REPEAT: return c;
-    case PADSTATE_RELEASED: return c == 0 && p != 0;
-    case PADSTATE_POSITIVE: return c > 0;
-    case PADSTATE_NEGATIVE: return c < 0;
-    case PADSTATE_RISING: return c > p;
-    case PADSTATE_FALLING: return c < p;
-    case PADSTATE_CHANGED: return c != p;
-    case PADSTATE_CROSSPOS: return c >= 64 && p < 64;
-    case PADSTATE_LEAVEPOS: return c < 64 && p >= 64;
-    case PADSTATE_CROSSNEG: return c <= -64 && p > -64;
-    case PADSTATE_LEAVENEG: return c > -64 && p <= -64;
-    default: return 0;
+    case PADSTATE_REPEAT:
+        return c;
+    case PADSTATE_RELEASED:
+        return c == 0 && p != 0;
+    case PADSTATE_POSITIVE:
+        return c > 0;
+    case PADSTATE_NEGATIVE:
+        return c < 0;
+    case PADSTATE_RISING:
+        return c > p;
+    case PADSTATE_FALLING:
+        return c < p;
+    case PADSTATE_CHANGED:
+        return c != p;
+    case PADSTATE_CROSSPOS:
+        return c >= 64 && p < 64;
+    case PADSTATE_LEAVEPOS:
+        return c < 64 && p >= 64;
+    case PADSTATE_CROSSNEG:
+        return c <= -64 && p > -64;
+    case PADSTATE_LEAVENEG:
+        return c > -64 && p <= -64;
+    default:
+        return 0;
     }
 }
 

@@ -33,20 +33,20 @@ enum PadButtonID {
 
 // Conditions on a cell (c current, p previous).
 enum PadButtonStateID {
-    PADSTATE_UP = 0,        // c = 0
-    PADSTATE_PRESSED = 1,   // c != 0, p = 0
-    PADSTATE_HELD = 2,      // c != 0; the value is c
-    PADSTATE_RELEASED = 3,  // c = 0, p != 0
-    PADSTATE_POSITIVE = 4,  // c > 0
-    PADSTATE_NEGATIVE = 5,  // c < 0
-    PADSTATE_REPEAT = 6,    // as held
-    PADSTATE_RISING = 7,    // c > p
-    PADSTATE_FALLING = 8,   // c < p
-    PADSTATE_CHANGED = 9,   // c != p
-    PADSTATE_CROSSPOS = 10,   // c >= 64, p < 64
-    PADSTATE_LEAVEPOS = 11,   // c < 64, p >= 64
-    PADSTATE_CROSSNEG = 12,   // c <= -64, p > -64
-    PADSTATE_LEAVENEG = 13,   // c > -64, p <= -64
+    PADSTATE_UP = 0,         // c = 0
+    PADSTATE_PRESSED = 1,    // c != 0, p = 0
+    PADSTATE_HELD = 2,       // c != 0; the value is c
+    PADSTATE_RELEASED = 3,   // c = 0, p != 0
+    PADSTATE_POSITIVE = 4,   // c > 0
+    PADSTATE_NEGATIVE = 5,   // c < 0
+    PADSTATE_REPEAT = 6,     // as held
+    PADSTATE_RISING = 7,     // c > p
+    PADSTATE_FALLING = 8,    // c < p
+    PADSTATE_CHANGED = 9,    // c != p
+    PADSTATE_CROSSPOS = 10,  // c >= 64, p < 64
+    PADSTATE_LEAVEPOS = 11,  // c < 64, p >= 64
+    PADSTATE_CROSSNEG = 12,  // c <= -64, p > -64
+    PADSTATE_LEAVENEG = 13,  // c > -64, p <= -64
 };
 
 struct LocalPad {

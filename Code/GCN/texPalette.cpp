@@ -61,7 +61,8 @@ TEXPalette* UnpackTexPalette(u8* file, u32 size, int adopt)
         return nullptr;
     }
     // One block: the palette, its descriptors, then a texture and a table header per descriptor.
-    u64 bytes = sizeof(TEXPalette) + static_cast<u64>(count) * (sizeof(TEXDescriptor) + sizeof(TEXHeader) + sizeof(CLUTHeader));
+    u64 bytes =
+        sizeof(TEXPalette) + static_cast<u64>(count) * (sizeof(TEXDescriptor) + sizeof(TEXHeader) + sizeof(CLUTHeader));
     if (bytes > 0x7fffffff)
         return nullptr;
     u8* block = static_cast<u8*>(OSAlloc(static_cast<u32>(bytes)));
@@ -225,7 +226,8 @@ std::vector<u8> TEXEncodeRGB5A3(const u8* rgba, int width, int height)
                         if (p[3] >= 0xe0)
                             v = static_cast<u16>(0x8000 | ((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3));
                         else
-                            v = static_cast<u16>(((p[3] >> 5) << 12) | ((p[0] >> 4) << 8) | ((p[1] >> 4) << 4) | (p[2] >> 4));
+                            v = static_cast<u16>(((p[3] >> 5) << 12) | ((p[0] >> 4) << 8) | ((p[1] >> 4) << 4) |
+                                                 (p[2] >> 4));
                     }
                     out.push_back(static_cast<u8>(v >> 8));
                     out.push_back(static_cast<u8>(v));

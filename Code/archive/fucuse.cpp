@@ -36,10 +36,10 @@ struct MemoryImage {
 static MemoryImage sImages[8];
 
 #define WHERE(f) reinterpret_cast<void*>(&(f))
-#define REPORT(where, ...)                    \
-    do {                                      \
-        if (sErrorCallback)                   \
-            sErrorCallback(where, __VA_ARGS__); \
+#define REPORT(where, ...)                                                                                             \
+    do {                                                                                                               \
+        if (sErrorCallback)                                                                                            \
+            sErrorCallback(where, __VA_ARGS__);                                                                        \
     } while (0)
 
 typedef std::lock_guard<std::recursive_mutex> Guard;

@@ -21,16 +21,16 @@
 
 enum FUCERROR {
     FUCERROR_NONE = 0,
-    FUCERROR_EOF = 1,            // read or line read at end of file
-    FUCERROR_NOTFOUND = 2,       // existence test found the name nowhere
-    FUCERROR_NOTOPEN = 3,        // no archive open, or the archive file cannot be opened
-    FUCERROR_TOOMANYFILES = 4,   // all open-file slots in use
-    FUCERROR_NOMEMORY = 5,       // an allocation failed
-    FUCERROR_BUFFERTOOSMALL = 6, // the lent buffer (or the inflate output) is too small
-    FUCERROR_OUTSIDEFS = 7,      // the outside file system failed
-    FUCERROR_SEEK = 8,           // seek before a file's start; archive not positionable
-    FUCERROR_CORRUPT = 9,        // bad header, table, packed data or size
-    FUCERROR_NOINTERFACE = 10,   // the engine's file interface is unavailable
+    FUCERROR_EOF = 1,             // read or line read at end of file
+    FUCERROR_NOTFOUND = 2,        // existence test found the name nowhere
+    FUCERROR_NOTOPEN = 3,         // no archive open, or the archive file cannot be opened
+    FUCERROR_TOOMANYFILES = 4,    // all open-file slots in use
+    FUCERROR_NOMEMORY = 5,        // an allocation failed
+    FUCERROR_BUFFERTOOSMALL = 6,  // the lent buffer (or the inflate output) is too small
+    FUCERROR_OUTSIDEFS = 7,       // the outside file system failed
+    FUCERROR_SEEK = 8,            // seek before a file's start; archive not positionable
+    FUCERROR_CORRUPT = 9,         // bad header, table, packed data or size
+    FUCERROR_NOINTERFACE = 10,    // the engine's file interface is unavailable
 };
 
 typedef void (*FUCErrorCallbackFunc)(void* where, FUCERROR code, ...);

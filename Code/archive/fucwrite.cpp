@@ -27,8 +27,7 @@ std::string FUCStoredPath(const std::string& relativePath)
     return s;
 }
 
-bool FUCWriteArchive(const std::vector<FUCWriteMember>& members, int level, std::vector<u8>* out,
-                     std::string* error)
+bool FUCWriteArchive(const std::vector<FUCWriteMember>& members, int level, std::vector<u8>* out, std::string* error)
 {
     out->clear();
     if (members.empty()) {

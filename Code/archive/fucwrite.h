@@ -14,8 +14,7 @@ struct FUCWriteMember {
 
 // Builds the archive image into *out. False (with *error set) when a member cannot be stored:
 // no members, an empty or over-long path, a path holding a NUL, or a compression failure.
-bool FUCWriteArchive(const std::vector<FUCWriteMember>& members, int level, std::vector<u8>* out,
-                     std::string* error);
+bool FUCWriteArchive(const std::vector<FUCWriteMember>& members, int level, std::vector<u8>* out, std::string* error);
 
 // The stored path of a member given as a folder-relative path ("ART/COMMON/X.DDS"): drive and
 // project folder in front, backslashes, upper case.

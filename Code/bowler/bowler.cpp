@@ -10,37 +10,101 @@
 _MYBOWLER Bowlers[MAX_BOWLERS];
 BowlerModelEntry aBowlerModels[NUM_BOWLER_MODELS];
 
-#define BOWLER_ANIMATION_FILES                                                                       \
-    {"APPR.ANM", "IDLE2.ANM", "IDLE.ANM", "BALLTOSS.ANM", "HEADROLL.ANM", "STEPR.ANM", "STEPL.ANM", \
-     "FISTPUMP.ANM", "BFLIP.ANM", "BOW.ANM", "DANCE1.ANM", "HEADSHAK.ANM", "FAINT.ANM",            \
-     "TANTRUM.ANM", "BOWSTAND.ANM", "FISTSLAM.ANM", "WHYME.ANM", "WAVE.ANM", "PUMP.ANM",           \
-     "JUMP.ANM", "DROOP.ANM", "SHRUG.ANM"}
+#define BOWLER_ANIMATION_FILES                                                                                         \
+    {                                                                                                                  \
+        "APPR.ANM", "IDLE2.ANM", "IDLE.ANM", "BALLTOSS.ANM", "HEADROLL.ANM", "STEPR.ANM", "STEPL.ANM", "FISTPUMP.ANM", \
+            "BFLIP.ANM", "BOW.ANM", "DANCE1.ANM", "HEADSHAK.ANM", "FAINT.ANM", "TANTRUM.ANM", "BOWSTAND.ANM",          \
+            "FISTSLAM.ANM", "WHYME.ANM", "WAVE.ANM", "PUMP.ANM", "JUMP.ANM", "DROOP.ANM", "SHRUG.ANM"                  \
+    }
 
 const BowlerFileEntry aBowlerFiles[NUM_BOWLER_MODELS] = {
     {"MARYANNE",
-     {"RBSHIRT", "BLUJEANS", "BRNEYES", "BRNHAIR", "BRNHLINE", "HAIREDGE", "HANDS", "REDSHOES",
-      "SKNCHEST", "SOFTSPEC", "WFACE", "WSOCKS"},
-     "GIRL.DFF", "GIRLSH.DFF", 0, BOWLER_ANIMATION_FILES, {}, 50, 30, 13, 13, 13},
+     {"RBSHIRT", "BLUJEANS", "BRNEYES", "BRNHAIR", "BRNHLINE", "HAIREDGE", "HANDS", "REDSHOES", "SKNCHEST", "SOFTSPEC",
+      "WFACE", "WSOCKS"},
+     "GIRL.DFF",
+     "GIRLSH.DFF",
+     0,
+     BOWLER_ANIMATION_FILES,
+     {},
+     50,
+     30,
+     13,
+     13,
+     13},
     {"BOB",
      {"BLKHAIR", "BRNEYES", "BRNSHOES", "FACE", "HANDSNG", "KHAKPANT", "REDSHIRT", "SOFTSPEC"},
-     "GIRL.DFF", "GIRLSH.DFF", 2, BOWLER_ANIMATION_FILES, {}, 50, 30, 18, 8, 13},
+     "GIRL.DFF",
+     "GIRLSH.DFF",
+     2,
+     BOWLER_ANIMATION_FILES,
+     {},
+     50,
+     30,
+     18,
+     8,
+     13},
     {"BONES", {"SKELETON"}, "GIRL.DFF", "GIRLSH.DFF", 1, BOWLER_ANIMATION_FILES, {}, 50, 30, 18, 3, 18},
     {"ZIZI",
      {"BLAKJEAN", "BRNEYES", "BRNSHOES", "COWSHIRT", "OBFACE", "GRAYHAIR", "OHANDSNG", "SOFTSPEC"},
-     "GIRL.DFF", "GIRLSH.DFF", 0, BOWLER_ANIMATION_FILES, {}, 50, 30, 15, 12, 12},
+     "GIRL.DFF",
+     "GIRLSH.DFF",
+     0,
+     BOWLER_ANIMATION_FILES,
+     {},
+     50,
+     30,
+     15,
+     12,
+     12},
     {"DURUZ",
-     {"BRNSHOES", "GRNEYES", "SCHAIR", "SCHANDS", "SCLPANTS", "SCPANTS", "SCSHIRT", "SCSKIN",
-      "SOFTSPEC", "SPEC", "ROCKS"},
-     "GIRL.DFF", "GIRLSH.DFF", 2, BOWLER_ANIMATION_FILES, {}, 50, 30, 6, 20, 13},
+     {"BRNSHOES", "GRNEYES", "SCHAIR", "SCHANDS", "SCLPANTS", "SCPANTS", "SCSHIRT", "SCSKIN", "SOFTSPEC", "SPEC",
+      "ROCKS"},
+     "GIRL.DFF",
+     "GIRLSH.DFF",
+     2,
+     BOWLER_ANIMATION_FILES,
+     {},
+     50,
+     30,
+     6,
+     20,
+     13},
     {"SUNGMI",
-     {"BRNEYES", "GRLHANDS", "HAIREDGE", "REDSHOES", "SGFACE", "SGKERCH", "SGSHIRT", "SGSKIRT",
-      "SGSOCK", "SOFTSPEC"},
-     "GIRL.DFF", "GIRLSH.DFF", 3, BOWLER_ANIMATION_FILES, {}, 50, 30, 10, 19, 10},
+     {"BRNEYES", "GRLHANDS", "HAIREDGE", "REDSHOES", "SGFACE", "SGKERCH", "SGSHIRT", "SGSKIRT", "SGSOCK", "SOFTSPEC"},
+     "GIRL.DFF",
+     "GIRLSH.DFF",
+     3,
+     BOWLER_ANIMATION_FILES,
+     {},
+     50,
+     30,
+     10,
+     19,
+     10},
     {"ALIEN",
      {"BEEBEES", "EYE", "EYE2", "SKIN", "SOFTSPEC", "SPEC", "WATERB", "ZAPPER"},
-     "GIRL.DFF", "GIRLSH.DFF", 2, BOWLER_ANIMATION_FILES, {}, 50, 30, 7, 12, 20},
-    {"ROBOT", {"CHEST", "HFE", "SHINMETL", "SHINYENV", "SOFTSPEC"}, "GIRL.DFF", "GIRLSH.DFF", 0,
-     BOWLER_ANIMATION_FILES, {}, 50, 30, 20, 15, 4},
+     "GIRL.DFF",
+     "GIRLSH.DFF",
+     2,
+     BOWLER_ANIMATION_FILES,
+     {},
+     50,
+     30,
+     7,
+     12,
+     20},
+    {"ROBOT",
+     {"CHEST", "HFE", "SHINMETL", "SHINYENV", "SOFTSPEC"},
+     "GIRL.DFF",
+     "GIRLSH.DFF",
+     0,
+     BOWLER_ANIMATION_FILES,
+     {},
+     50,
+     30,
+     20,
+     15,
+     4},
 };
 
 // Running numbers of the default names; never reset.
@@ -154,9 +218,14 @@ int BowlerAdd(const char16_t* name, BowlerModelType model, AIType ai, int card, 
 
     for (s32& c : b->stats.counter)
         c = 0;
-    static const int kNoneYet[] = {STAT_BEST_TOURNAMENT_FINISH, STAT_HIGH_GAME, STAT_LOW_GAME,
-                                   STAT_BEST_GOLF, STAT_WORST_GOLF, STAT_BEST_CHALLENGE,
-                                   STAT_WORST_CHALLENGE, STAT_FEWEST_SHOTS_FOR_WIN};
+    static const int kNoneYet[] = {STAT_BEST_TOURNAMENT_FINISH,
+                                   STAT_HIGH_GAME,
+                                   STAT_LOW_GAME,
+                                   STAT_BEST_GOLF,
+                                   STAT_WORST_GOLF,
+                                   STAT_BEST_CHALLENGE,
+                                   STAT_WORST_CHALLENGE,
+                                   STAT_FEWEST_SHOTS_FOR_WIN};
     for (int id : kNoneYet)
         b->stats.counter[id] = STAT_NONE;
 

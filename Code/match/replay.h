@@ -12,13 +12,13 @@ enum { REPLAY_MAX_ENTRIES = 25, REPLAY_DESCRIPTION_LENGTH = 32 };
 struct ReplayEntry {
     BallPhysicsInfo* physics;  // not owned
     BallEnum ball;
-    int standingPins;          // PinMask in the low 16 bits
+    int standingPins;  // PinMask in the low 16 bits
     float x;
     float vx;
     float speed;
     float spin;
     OilGrid oil;
-    PinPositionTable* pins;    // NULL = standard rack; not owned
+    PinPositionTable* pins;  // NULL = standard rack; not owned
     char16_t description[REPLAY_DESCRIPTION_LENGTH];
     u16 ballOil;
     ThrowType throwType;

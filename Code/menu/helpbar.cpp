@@ -13,14 +13,12 @@ HelpMessage HelpMessages[HELP_MAX_MESSAGES];
 int HelpMessageCount = 0;
 int HelpInGame = 0;
 
-void HelpClearMessages()
-{
-    HelpMessageCount = 0;
-}
+void HelpClearMessages() { HelpMessageCount = 0; }
 
 void HelpAddMessage(int (*callback)(int), const char16_t* format, ...)
 {
-    if (HelpMessageCount >= HELP_MAX_MESSAGES) return;
+    if (HelpMessageCount >= HELP_MAX_MESSAGES)
+        return;
     HelpMessage& m = HelpMessages[HelpMessageCount];
     va_list args;
     va_start(args, format);

@@ -16,26 +16,88 @@
 #include "standin/standin.h"
 
 enum { SFX_MENU_MOVE = 0, SFX_MENU_ACCEPT = 1, SFX_MENU_CANCEL = 2 };
-enum { TEXT_CANCEL = 74, TEXT_CHANGE = 75, TEXT_EDIT = 163, TEXT_OFF = 164, TEXT_ON = 165,
-       TEXT_MENU_ENTRY = 167, TEXT_PROMPT = 168, TEXT_PROMPT_DEMO = 169 };
+enum {
+    TEXT_CANCEL = 74,
+    TEXT_CHANGE = 75,
+    TEXT_EDIT = 163,
+    TEXT_OFF = 164,
+    TEXT_ON = 165,
+    TEXT_MENU_ENTRY = 167,
+    TEXT_PROMPT = 168,
+    TEXT_PROMPT_DEMO = 169
+};
 
 MenuStyleInfoStruct MenuStyle[MENU_STYLE_COUNT] = {
-    {{1, 28, 64, 202, 242, 255, 0.003f, 0.005f, 1.0f}, {1, 18, 248, 248, 248, 255, 0.003f, 0.005f, 1.0f},
-     {1, 18, 224, 224, 224, 255, 0.003f, 0.005f, 1.0f}, {255, 255, 0, 255}, {120, 120, 120, 255},
-     {136, 136, 0, 255}, {0, 59, 76, 255}, {0, 59, 76, 255}, 0.03f, 0.035f, 0.04f, 0.04f, MenuDrawBGPlaque, nullptr},
-    {{3, 30, 96, 160, 160, 255, 0.003f, 0.005f, 1.0f}, {1, 18, 248, 248, 248, 255, 0.003f, 0.005f, 1.0f},
-     {1, 19, 232, 232, 232, 255, 0.003f, 0.005f, 1.0f}, {255, 255, 0, 255}, {120, 120, 120, 255},
-     {136, 136, 0, 255}, {192, 0, 160, 128}, {64, 0, 48, 128}, 0.03f, 0.014f, 0.04f, 0.035f, MenuDrawBGScrewPanel,
+    {{1, 28, 64, 202, 242, 255, 0.003f, 0.005f, 1.0f},
+     {1, 18, 248, 248, 248, 255, 0.003f, 0.005f, 1.0f},
+     {1, 18, 224, 224, 224, 255, 0.003f, 0.005f, 1.0f},
+     {255, 255, 0, 255},
+     {120, 120, 120, 255},
+     {136, 136, 0, 255},
+     {0, 59, 76, 255},
+     {0, 59, 76, 255},
+     0.03f,
+     0.035f,
+     0.04f,
+     0.04f,
+     MenuDrawBGPlaque,
      nullptr},
-    {{6, 38, 1, 1, 1, 255, 0.0f, 0.0f, 1.0f}, {6, 24, 1, 1, 1, 255, 0.0f, 0.0f, 1.0f},
-     {6, 30, 1, 1, 1, 255, 0.0f, 0.0f, 1.0f}, {255, 0, 0, 255}, {64, 64, 64, 255}, {80, 80, 0, 255},
-     {255, 255, 255, 255}, {255, 255, 255, 255}, 0.03f, 0.017f, 0.04f, 0.04f, MenuDrawBGRasterFull, nullptr},
-    {{3, 36, 96, 160, 160, 255, 0.003f, 0.005f, 1.0f}, {1, 20, 248, 248, 248, 255, 0.003f, 0.005f, 1.0f},
-     {1, 22, 232, 232, 232, 255, 0.003f, 0.005f, 1.0f}, {255, 255, 0, 255}, {120, 120, 120, 255},
-     {136, 136, 0, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0.03f, 0.016f, 0.04f, 0.035f, nullptr, nullptr},
-    {{1, 32, 255, 32, 64, 255, 0.003f, 0.005f, 1.0f}, {1, 20, 248, 248, 248, 255, 0.003f, 0.005f, 1.0f},
-     {1, 26, 224, 224, 224, 255, 0.003f, 0.005f, 1.0f}, {255, 255, 0, 255}, {120, 120, 120, 255},
-     {136, 136, 0, 255}, {48, 48, 48, 128}, {32, 32, 32, 128}, 0.03f, 0.02f, 0.04f, 0.06f, MenuDrawBGBox, nullptr},
+    {{3, 30, 96, 160, 160, 255, 0.003f, 0.005f, 1.0f},
+     {1, 18, 248, 248, 248, 255, 0.003f, 0.005f, 1.0f},
+     {1, 19, 232, 232, 232, 255, 0.003f, 0.005f, 1.0f},
+     {255, 255, 0, 255},
+     {120, 120, 120, 255},
+     {136, 136, 0, 255},
+     {192, 0, 160, 128},
+     {64, 0, 48, 128},
+     0.03f,
+     0.014f,
+     0.04f,
+     0.035f,
+     MenuDrawBGScrewPanel,
+     nullptr},
+    {{6, 38, 1, 1, 1, 255, 0.0f, 0.0f, 1.0f},
+     {6, 24, 1, 1, 1, 255, 0.0f, 0.0f, 1.0f},
+     {6, 30, 1, 1, 1, 255, 0.0f, 0.0f, 1.0f},
+     {255, 0, 0, 255},
+     {64, 64, 64, 255},
+     {80, 80, 0, 255},
+     {255, 255, 255, 255},
+     {255, 255, 255, 255},
+     0.03f,
+     0.017f,
+     0.04f,
+     0.04f,
+     MenuDrawBGRasterFull,
+     nullptr},
+    {{3, 36, 96, 160, 160, 255, 0.003f, 0.005f, 1.0f},
+     {1, 20, 248, 248, 248, 255, 0.003f, 0.005f, 1.0f},
+     {1, 22, 232, 232, 232, 255, 0.003f, 0.005f, 1.0f},
+     {255, 255, 0, 255},
+     {120, 120, 120, 255},
+     {136, 136, 0, 255},
+     {0, 0, 0, 0},
+     {0, 0, 0, 0},
+     0.03f,
+     0.016f,
+     0.04f,
+     0.035f,
+     nullptr,
+     nullptr},
+    {{1, 32, 255, 32, 64, 255, 0.003f, 0.005f, 1.0f},
+     {1, 20, 248, 248, 248, 255, 0.003f, 0.005f, 1.0f},
+     {1, 26, 224, 224, 224, 255, 0.003f, 0.005f, 1.0f},
+     {255, 255, 0, 255},
+     {120, 120, 120, 255},
+     {136, 136, 0, 255},
+     {48, 48, 48, 128},
+     {32, 32, 32, 128},
+     0.03f,
+     0.02f,
+     0.04f,
+     0.06f,
+     MenuDrawBGBox,
+     nullptr},
 };
 
 int RandomSeeded = 0;
@@ -389,9 +451,9 @@ void MenuComputeSize(MenuStruct* menu)
         Font_SetSize(m.font, static_cast<int>(0.75f * static_cast<float>(m.size)));
         Font_SetRGBA(m.font, m.red, m.green, m.blue, m.alpha);
         Font_SetDropShadow(m.font, m.shadowX, m.shadowY, m.shadowScale);
-        height += Font_WrapStrFloat(menu->subText, m.font, 1, nullptr, menu->x + side, menu->x + menu->width - side,
-                                    0.0f) +
-                  gap;
+        height +=
+            Font_WrapStrFloat(menu->subText, m.font, 1, nullptr, menu->x + side, menu->x + menu->width - side, 0.0f) +
+            gap;
     }
     menu->height = Max(height, menu->minHeight);
 }
@@ -415,9 +477,9 @@ void MenuButtonPulseSelectRGBA(RGBAStruct* out, const MenuItemStruct* item, cons
     if (!out || !style)
         return;
     const bool prohibited = item && item->prohibited;
-    const MenuColour a = prohibited ? style->prohibited
-                                    : MenuColour{style->items.red, style->items.green, style->items.blue,
-                                                 style->items.alpha};
+    const MenuColour a = prohibited
+                             ? style->prohibited
+                             : MenuColour{style->items.red, style->items.green, style->items.blue, style->items.alpha};
     const MenuColour b = prohibited ? style->prohibitedSelected : style->selected;
     const int t = static_cast<int>(totalTime);
     const int phase = ((t % 60) + 60) % 60, k = ((t % 20) + 20) % 20;
@@ -610,10 +672,10 @@ void MenuDrawBGPlaque(MenuStruct* menu)
     const float l = menu->x, t = menu->y, r = menu->x + menu->width + 2.0f * b, bo = menu->y + menu->height + 2.0f * b;
     RGBAStruct light = Lighter(menu->style.background2), dark = Darker(menu->style.background2);
     RGBAStruct face = ToRGBA(menu->style.background1);
-    RenderQuad(nullptr, l, t, r, t, l + b, t + b, r - b, t + b, &light, nullptr, 0);       // top
-    RenderQuad(nullptr, l, t, l + b, t + b, l, bo, l + b, bo - b, &light, nullptr, 0);     // left
-    RenderQuad(nullptr, l + b, bo - b, r - b, bo - b, l, bo, r, bo, &dark, nullptr, 0);    // bottom
-    RenderQuad(nullptr, r - b, t + b, r, t, r - b, bo - b, r, bo, &dark, nullptr, 0);      // right
+    RenderQuad(nullptr, l, t, r, t, l + b, t + b, r - b, t + b, &light, nullptr, 0);     // top
+    RenderQuad(nullptr, l, t, l + b, t + b, l, bo, l + b, bo - b, &light, nullptr, 0);   // left
+    RenderQuad(nullptr, l + b, bo - b, r - b, bo - b, l, bo, r, bo, &dark, nullptr, 0);  // bottom
+    RenderQuad(nullptr, r - b, t + b, r, t, r - b, bo - b, r, bo, &dark, nullptr, 0);    // right
     RenderQuad(nullptr, l + b, t + b, r - b, t + b, l + b, bo - b, r - b, bo - b, &face, nullptr, 0);
 }
 
@@ -632,8 +694,8 @@ void MenuDrawScrewPanel(float left, float top, float right, float bottom)
     const float cw = 0.01875f, ch = 0.025f;
     const float cx[4] = {left, right, left, right}, cy[4] = {top, top, bottom, bottom};
     for (int i = 0; i < 4; i++)
-        RenderQuad(BoxCornerTexture, cx[i] - cw, cy[i] - ch, cx[i] + cw, cy[i] - ch, cx[i] - cw, cy[i] + ch,
-                   cx[i] + cw, cy[i] + ch, nullptr, nullptr, 0);
+        RenderQuad(BoxCornerTexture, cx[i] - cw, cy[i] - ch, cx[i] + cw, cy[i] - ch, cx[i] - cw, cy[i] + ch, cx[i] + cw,
+                   cy[i] + ch, nullptr, nullptr, 0);
 }
 
 void MenuDrawBGScrewPanel(MenuStruct* menu)
@@ -714,8 +776,7 @@ void MenuDraw(MenuStruct* menu, int showHelp)
         Font_SetSize(FONT_GCFONT, 24);
     }
     if (showHelp && menu->cancelAllowed)
-        HelpAddMessage(MenuCancel, u"\x08%c %s", InputGetButtonFontIndex(IM_MENUCANCEL, 0),
-                       TextGetString(TEXT_CANCEL));
+        HelpAddMessage(MenuCancel, u"\x08%c %s", InputGetButtonFontIndex(IM_MENUCANCEL, 0), TextGetString(TEXT_CANCEL));
 }
 
 void MenuDrawScreenPrompt()

@@ -154,8 +154,8 @@ extern int MenuButtonHelpSelected;
 
 // --- the modal error box ---------------------------------------------------------------------
 extern MenuStruct GameErrorMenu;
-extern int GameErrorDisplay;      // 1 while the box is shown
-extern float GameErrorTimeOut;    // frames left before it closes itself; 0: no time-out
+extern int GameErrorDisplay;    // 1 while the box is shown
+extern float GameErrorTimeOut;  // frames left before it closes itself; 0: no time-out
 extern char16_t SelectString[12];
 extern char16_t GameErrorButtonString[32];  // for the flows that raise the box to format a label
 

@@ -16,11 +16,20 @@
 enum { SFX_MENU_ACCEPT = 1, SFX_MENU_CANCEL = 2 };
 
 // Preset 1 as stored: the front end's style until a match sets the stage's.
-MenuStyleInfoStruct PauseMenuStyle = {
-    {3, 30, 96, 160, 160, 255, 0.003f, 0.005f, 1.0f}, {1, 18, 248, 248, 248, 255, 0.003f, 0.005f, 1.0f},
-    {1, 19, 232, 232, 232, 255, 0.003f, 0.005f, 1.0f}, {255, 255, 0, 255}, {120, 120, 120, 255},
-    {136, 136, 0, 255}, {192, 0, 160, 128}, {64, 0, 48, 128}, 0.03f, 0.014f, 0.04f, 0.035f, MenuDrawBGScrewPanel,
-    nullptr};
+MenuStyleInfoStruct PauseMenuStyle = {{3, 30, 96, 160, 160, 255, 0.003f, 0.005f, 1.0f},
+                                      {1, 18, 248, 248, 248, 255, 0.003f, 0.005f, 1.0f},
+                                      {1, 19, 232, 232, 232, 255, 0.003f, 0.005f, 1.0f},
+                                      {255, 255, 0, 255},
+                                      {120, 120, 120, 255},
+                                      {136, 136, 0, 255},
+                                      {192, 0, 160, 128},
+                                      {64, 0, 48, 128},
+                                      0.03f,
+                                      0.014f,
+                                      0.04f,
+                                      0.035f,
+                                      MenuDrawBGScrewPanel,
+                                      nullptr};
 
 MenuStruct PauseMenu;
 MenuStruct PauseSubMenu;
@@ -216,14 +225,14 @@ struct StageFonts {
 
 // By stage pair (day and night share a row).
 static const StageFonts kStageFonts[8] = {
-    {6, 38, 6, 30, 1, 26, 6, 26, 6, 26},      // bowling alley, alien alley
-    {8, 26, 8, 18, 8, 24, 8, 16, 8, 16},      // pirate ship
-    {10, 24, 10, 20, 10, 22, 10, 16, 10, 14}, // tropical
-    {9, 30, 9, 22, 9, 24, 9, 22, 9, 18},      // Egypt
-    {4, 32, 4, 26, 4, 30, 4, 22, 4, 22},      // castle
-    {5, 30, 5, 24, 5, 28, 5, 20, 5, 20},      // lunar base
-    {11, 30, 11, 24, 11, 32, 11, 26, 11, 20}, // western town
-    {7, 28, 7, 22, 7, 30, 7, 24, 7, 18},      // Japanese garden
+    {6, 38, 6, 30, 1, 26, 6, 26, 6, 26},       // bowling alley, alien alley
+    {8, 26, 8, 18, 8, 24, 8, 16, 8, 16},       // pirate ship
+    {10, 24, 10, 20, 10, 22, 10, 16, 10, 14},  // tropical
+    {9, 30, 9, 22, 9, 24, 9, 22, 9, 18},       // Egypt
+    {4, 32, 4, 26, 4, 30, 4, 22, 4, 22},       // castle
+    {5, 30, 5, 24, 5, 28, 5, 20, 5, 20},       // lunar base
+    {11, 30, 11, 24, 11, 32, 11, 26, 11, 20},  // western town
+    {7, 28, 7, 22, 7, 30, 7, 24, 7, 18},       // Japanese garden
 };
 
 void PauseMenuSetInGameStyle(int level)

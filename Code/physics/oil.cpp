@@ -216,10 +216,7 @@ int GetOilPatternSize() { return (int)sizeof(OilGrid); }
 
 void SaveActiveOilPattern() { std::memcpy(&SavedOilPattern, &ActiveOilPattern, sizeof(OilGrid)); }
 
-void RestoreActiveOilPattern()
-{
-    std::memcpy(&ActiveOilPattern, &SavedOilPattern, sizeof(OilGrid));
-}
+void RestoreActiveOilPattern() { std::memcpy(&ActiveOilPattern, &SavedOilPattern, sizeof(OilGrid)); }
 
 u16 GetBallOil() { return BallOil; }
 

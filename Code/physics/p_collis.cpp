@@ -14,14 +14,8 @@ static const float kPinInertia = 0.868158f;     // moment of inertia per unit ma
 static const float kPinInvInertia = 1.151864f;  // its inverse
 static const float kBallRestitutionTerm = 1.73f;
 
-static inline Vector_t Add(const Vector_t& a, const Vector_t& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-static inline Vector_t Sub(const Vector_t& a, const Vector_t& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
+static inline Vector_t Add(const Vector_t& a, const Vector_t& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+static inline Vector_t Sub(const Vector_t& a, const Vector_t& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 static inline Vector_t Scale(const Vector_t& a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 
 // Moves a pin along its velocities by t samples (negative t moves it back).
@@ -151,8 +145,7 @@ void DetectBallPinCollision(int i)
     }
 }
 
-void BallPinCollision(int i, float distance, float contactDistance, Vector_t* s, Vector_t* r,
-                      const float* table)
+void BallPinCollision(int i, float distance, float contactDistance, Vector_t* s, Vector_t* r, const float* table)
 {
     PinState* pin = &Pins[i];
     float tilt = table[ProfileIndex(Dot(*r, pin->axis))];
@@ -184,22 +177,15 @@ enum PinSphere { SPH_BOTTOM, SPH_CENTRE, SPH_NECK, SPH_TOP };
 
 static const float kSphereRadius[4] = {0.5625f, 0.625f, 0.3125f, 0.4375f};
 
-static constexpr Vector_t PinState::*kSphereCentre[4] = {
-    &PinState::bottomPoint, &PinState::position, &PinState::neckPoint, &PinState::topPoint};
+static constexpr Vector_t PinState::*kSphereCentre[4] = {&PinState::bottomPoint, &PinState::position,
+                                                         &PinState::neckPoint, &PinState::topPoint};
 
-static inline const Vector_t& SphereCentre(const PinState& p, int s)
-{
-    return p.*kSphereCentre[s];
-}
+static inline const Vector_t& SphereCentre(const PinState& p, int s) { return p.*kSphereCentre[s]; }
 
-static inline const float* SphereTable(int s)
-{
-    return s == SPH_BOTTOM || s == SPH_NECK ? NormTable1 : NormTable2;
-}
+static inline const float* SphereTable(int s) { return s == SPH_BOTTOM || s == SPH_NECK ? NormTable1 : NormTable2; }
 
 // The contact PinSphereTest found: sphere sa of pin a and sb of pin b, v from qa to qb, d apart.
-static void SphereContact(int a, int b, int sa, int sb, const Vector_t& qa, const Vector_t& qb,
-                          Vector_t v, float d)
+static void SphereContact(int a, int b, int sa, int sb, const Vector_t& qa, const Vector_t& qb, Vector_t v, float d)
 {
     const PinState& pa = Pins[a];
     const PinState& pb = Pins[b];
@@ -300,8 +286,7 @@ void DetectPinPinCollision(int i, int j)
         a = j;
         b = i;
     }
-    const float reach =
-        ReachOfA(Pins[a].state) + (Pins[b].state == PIN_WOBBLING ? 1.525f : 2.25f);
+    const float reach = ReachOfA(Pins[a].state) + (Pins[b].state == PIN_WOBBLING ? 1.525f : 2.25f);
     Vector_t v = Sub(Pins[b].position, Pins[a].position);
     float d;
     if (!ApproxDistance(v, reach, &d) || d > 4.5f)
@@ -326,8 +311,8 @@ void DetectPinPinCollision(int i, int j)
         PinSphereTest(a, b, run.pair[k][0], run.pair[k][1]);
 }
 
-void PinPinCollision(int a, int b, float dist, float contactDist, Vector_t* w, Vector_t* offsetA,
-                     Vector_t* offsetB, const float* tableA, const float* tableB)
+void PinPinCollision(int a, int b, float dist, float contactDist, Vector_t* w, Vector_t* offsetA, Vector_t* offsetB,
+                     const float* tableA, const float* tableB)
 {
     PinState* pa = &Pins[a];
     PinState* pb = &Pins[b];
@@ -370,8 +355,7 @@ void PinPinCollision(int a, int b, float dist, float contactDist, Vector_t* w, V
     }
     Vector_t ca = Cross(*offsetA, n);
     Vector_t cb = Cross(*offsetB, n);
-    float j = (kBallRestitutionTerm * vn) /
-              ((2.0f + kPinInvInertia * Dot(ca, ca)) + kPinInvInertia * Dot(cb, cb));
+    float j = (kBallRestitutionTerm * vn) / ((2.0f + kPinInvInertia * Dot(ca, ca)) + kPinInvInertia * Dot(cb, cb));
     Vector_t jb = Scale(n, j);
     Vector_t ja = {-n.x * j, -n.y * j, -n.z * j};
     PinImpulse(pb, *offsetB, jb);
@@ -440,8 +424,7 @@ void DoWobblePin(int i)
     }
 }
 
-void PinWallCollision(int i, float distance, float radius, float restitution, Vector_t* n,
-                      Vector_t* r)
+void PinWallCollision(int i, float distance, float radius, float restitution, Vector_t* n, Vector_t* r)
 {
     PinState* pin = &Pins[i];
     Vector_t u = Add(pin->velocity, Cross(pin->angularVelocity, *r));
@@ -458,8 +441,8 @@ void PinWallCollision(int i, float distance, float radius, float restitution, Ve
     UpdatePinPoints(pin);
 }
 
-void PinFloorCollision(int i, float distance, float radius, float restitution,
-                       float staticFactor, float kineticFactor, Vector_t* offset)
+void PinFloorCollision(int i, float distance, float radius, float restitution, float staticFactor, float kineticFactor,
+                       Vector_t* offset)
 {
     PinState* pin = &Pins[i];
     const Vector_t r = *offset;  // the callers' offsets are their own, never part of the pin
@@ -505,8 +488,8 @@ static inline const Vector_t& SurfaceSphereCentre(const PinState& p, int s)
 static inline bool OverDeck(float x) { return (x >= 0.0f) & (x <= PHYS_LANE_WIDTH); }
 
 // Edge contact: n0 points from the sphere centre towards the edge and is bent by the table.
-static void EdgeContact(int i, float distance, float rho, float restitution, Vector_t n0,
-                        Vector_t r, const float* table)
+static void EdgeContact(int i, float distance, float rho, float restitution, Vector_t n0, Vector_t r,
+                        const float* table)
 {
     const Vector_t& a = Pins[i].axis;
     float t = table[ProfileIndex(Dot(r, a))];
@@ -581,8 +564,7 @@ static bool SurfaceContactsLow(int i, int sphere)
             Vector_t n = {left ? 1.0f : -1.0f, 0.0f, 0.0f};
             Vector_t r;
             if (centre)
-                r = {left ? (rho - p.x) / 2.0f : ((PHYS_LANE_WIDTH - p.x) - rho) / 2.0f, 0.0f,
-                     0.0f};
+                r = {left ? (rho - p.x) / 2.0f : ((PHYS_LANE_WIDTH - p.x) - rho) / 2.0f, 0.0f, 0.0f};
             else if (left)
                 r = {((s.x + rho) + 0.0f) / 2.0f - p.x, s.y - p.y, s.z - p.z};
             else

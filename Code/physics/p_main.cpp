@@ -17,12 +17,10 @@ BallState Ball = {
 };
 
 static constexpr PinState kRestPin = {
-    {0, 0, 0}, {0, -1, 0}, {1, 0, 0}, PIN_ABSENT, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
-    {0, 0, 0},
+    {0, 0, 0}, {0, -1, 0}, {1, 0, 0}, PIN_ABSENT, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
 };
-PinState Pins[NUM_PIN_SLOTS] = {kRestPin, kRestPin, kRestPin, kRestPin, kRestPin,
-                                kRestPin, kRestPin, kRestPin, kRestPin, kRestPin,
-                                kRestPin, kRestPin, kRestPin, kRestPin};
+PinState Pins[NUM_PIN_SLOTS] = {kRestPin, kRestPin, kRestPin, kRestPin, kRestPin, kRestPin, kRestPin,
+                                kRestPin, kRestPin, kRestPin, kRestPin, kRestPin, kRestPin, kRestPin};
 int PinsToRender[NUM_PIN_SLOTS];
 int PhysicsDone;
 
@@ -64,7 +62,7 @@ static int RollPhaseFrames = 1;
 
 // Roll-phase gravity: four times the per-sample value, per four-sample step.
 static const float kRollGravity = 0.026805556f;
-static const float kOilZ = 176.0f;         // the oil grid's far end
+static const float kOilZ = 176.0f;          // the oil grid's far end
 static const float kRollEndZ = 178.34375f;  // about to reach a pin on the head pin's spot
 static const float kPitDrop = 12.5f;
 
@@ -246,8 +244,7 @@ void SetupPinsFromTable(short mask, int randomDecal, int variant, float* table)
     RackPins(mask, randomDecal, 0, variant, table);
 }
 
-void SetAlleyPhysicsParameters(float channelWidth, float centeringSpeed, float gutterDepth,
-                               float backWall)
+void SetAlleyPhysicsParameters(float channelWidth, float centeringSpeed, float gutterDepth, float backWall)
 {
     PhysicsChannelWidth = channelWidth * 0.25f;
     PhysicsCenteringSpeed = (centeringSpeed / 120.0f) * 0.25f;
@@ -257,10 +254,7 @@ void SetAlleyPhysicsParameters(float channelWidth, float centeringSpeed, float g
     PhysicsWallLeft = -(channelWidth * 0.25f);
 }
 
-static inline bool PinStillStanding(int state)
-{
-    return state == PIN_STANDING || state == PIN_WOBBLING;
-}
+static inline bool PinStillStanding(int state) { return state == PIN_STANDING || state == PIN_WOBBLING; }
 
 short GetPhysicsResultMask()
 {
@@ -384,8 +378,7 @@ static void Midpoint(RefFrame_t* out, const RefFrame_t& a, const RefFrame_t& b)
     out->position.z = (a.position.z + b.position.z) * 0.5f;
     out->up = {a.up.x + b.up.x, a.up.y + b.up.y, a.up.z + b.up.z};
     NormalizeVector(&out->up);
-    out->forward = {a.forward.x + b.forward.x, a.forward.y + b.forward.y,
-                    a.forward.z + b.forward.z};
+    out->forward = {a.forward.x + b.forward.x, a.forward.y + b.forward.y, a.forward.z + b.forward.z};
     NormalizeVector(&out->forward);
 }
 
@@ -407,8 +400,8 @@ void InterpolateBallRollFrames()
 
 // --- shot start and roll phase ------------------------------------------------------------
 
-int StartPhysics(float x, float z, float vx, float vz, float sx, float sz, BallPhysicsInfo* ball,
-                 OilGrid* oil, ThrowType type)
+int StartPhysics(float x, float z, float vx, float vz, float sx, float sz, BallPhysicsInfo* ball, OilGrid* oil,
+                 ThrowType type)
 {
     // A new shot restarts the recording after the rack's frame 0.
     PhysicsDone = 0;
@@ -457,10 +450,7 @@ int StartPhysics(float x, float z, float vx, float vz, float sx, float sz, BallP
     return 1;
 }
 
-static inline bool WearsOil(ThrowType t)
-{
-    return t == THROW_CPU_DISPERSION || t == THROW_HUMAN_DISPERSION;
-}
+static inline bool WearsOil(ThrowType t) { return t == THROW_CPU_DISPERSION || t == THROW_HUMAN_DISPERSION; }
 
 static u16* BallOilCell()
 {
@@ -493,8 +483,7 @@ static void TakeOil(u16* cell)
 
 float BallSlidingStep()
 {
-    bool inGutter = FrameBallHitGutter != 0 || Ball.position.x < 0.0f ||
-                    Ball.position.x >= PHYS_LANE_WIDTH;
+    bool inGutter = FrameBallHitGutter != 0 || Ball.position.x < 0.0f || Ball.position.x >= PHYS_LANE_WIDTH;
     if (Ball.position.z >= kOilZ || inGutter)
         return BallMu;
     u16* cell = BallOilCell();
@@ -817,12 +806,6 @@ static PinSets CollisionDetection(const PinSets& sets)
     return after;
 }
 
-void ApplyPinImpulse(int pin, Vector_t* offset, Vector_t* impulse)
-{
-    PinImpulse(&Pins[pin], *offset, *impulse);
-}
+void ApplyPinImpulse(int pin, Vector_t* offset, Vector_t* impulse) { PinImpulse(&Pins[pin], *offset, *impulse); }
 
-void ApplySpinImpulse(int pin, Vector_t* offset, Vector_t* impulse)
-{
-    SpinImpulse(&Pins[pin], *offset, *impulse);
-}
+void ApplySpinImpulse(int pin, Vector_t* offset, Vector_t* impulse) { SpinImpulse(&Pins[pin], *offset, *impulse); }

@@ -60,7 +60,7 @@ struct PinPositionTable {
 // The pose of one object in one recorded frame.
 struct RefFrame_t {
     Vector_t position;
-    Vector_t up;       // ball: up; pin: axis
+    Vector_t up;  // ball: up; pin: axis
     Vector_t forward;
 };
 
@@ -76,20 +76,20 @@ struct PhysRecording {
 
 // The physical values of the ball a shot rolls (the ball catalogue holds one per ball).
 struct BallPhysicsInfo {
-    float mu;         // dry-lane friction
-    float RG;         // radius of gyration, units
-    u16 oilAbsorb;    // oil held before it is given back to the lane
-    u16 trackFlare;   // oil lost per sliding step, x 30
-    s32 absorbRate;   // pick-up: cell / 2^(10 - absorbRate)
-    float weight;     // pounds
+    float mu;        // dry-lane friction
+    float RG;        // radius of gyration, units
+    u16 oilAbsorb;   // oil held before it is given back to the lane
+    u16 trackFlare;  // oil lost per sliding step, x 30
+    s32 absorbRate;  // pick-up: cell / 2^(10 - absorbRate)
+    float weight;    // pounds
 };
 
 // The kind of shot: friction model and whether the oil is worn.
 enum ThrowType : int {
-    THROW_HUMAN = 0,            // oil grid friction, no wear (also the aim-line preview)
-    THROW_CPU_DISPERSION = 1,   // fixed lane, wears the oil
-    THROW_CPU = 2,              // fixed lane, no wear
-    THROW_HUMAN_DISPERSION = 3, // oil grid friction, wears the oil
+    THROW_HUMAN = 0,             // oil grid friction, no wear (also the aim-line preview)
+    THROW_CPU_DISPERSION = 1,    // fixed lane, wears the oil
+    THROW_CPU = 2,               // fixed lane, no wear
+    THROW_HUMAN_DISPERSION = 3,  // oil grid friction, wears the oil
 };
 
 struct OilGrid;
@@ -137,7 +137,7 @@ extern int FrameBallPastEnd;
 extern int FrameBallHitsBackWall;
 
 // --- physical constants -------------------------------------------------------------------
-inline constexpr float PHYS_GRAVITY = 0.0067013889f;      // units per sample^2
+inline constexpr float PHYS_GRAVITY = 0.0067013889f;  // units per sample^2
 inline constexpr float PHYS_BALL_RADIUS = 1.06875f;
 inline constexpr float PHYS_LANE_WIDTH = 10.4f;
 inline constexpr float PHYS_DECK_END = 189.046875f;
@@ -146,8 +146,7 @@ inline constexpr float PHYS_CONTACT_EPS = 2.3841858e-07f;  // 2^-22
 // --- racking and results ------------------------------------------------------------------
 void SetupPins(short mask, int randomDecal, int fixedDecal, int variant);
 void SetupPinsFromTable(short mask, int randomDecal, int variant, float* table);
-void SetAlleyPhysicsParameters(float channelWidth, float centeringSpeed, float gutterDepth,
-                               float backWall);
+void SetAlleyPhysicsParameters(float channelWidth, float centeringSpeed, float gutterDepth, float backWall);
 short GetPhysicsResultMask();
 int GetPhysicsResultCount();
 void SetPhysicsResult(int down);
@@ -164,8 +163,8 @@ void OutputDummyBallRollFrames();
 void InterpolateBallRollFrames();
 
 // --- shot start and roll phase ------------------------------------------------------------
-int StartPhysics(float x, float z, float vx, float vz, float sx, float sz, BallPhysicsInfo* ball,
-                 OilGrid* oil, ThrowType type);
+int StartPhysics(float x, float z, float vx, float vz, float sx, float sz, BallPhysicsInfo* ball, OilGrid* oil,
+                 ThrowType type);
 void InitialBallRoll();
 // The sliding step of one roll step: wear and flare of the ball's oil; returns the friction.
 float BallSlidingStep();

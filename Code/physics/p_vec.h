@@ -10,10 +10,7 @@ namespace physvec {
 // 1 + 2^-23: with 1 itself, the squared lengths whose square root rounds to exactly 1.
 inline constexpr float kSqRootOne = 1.00000011920928955078125f;
 
-inline float Dot(const Vector_t& a, const Vector_t& b)
-{
-    return (a.x * b.x + a.y * b.y) + a.z * b.z;
-}
+inline float Dot(const Vector_t& a, const Vector_t& b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
 
 inline Vector_t Cross(const Vector_t& a, const Vector_t& b)
 {
@@ -99,8 +96,7 @@ inline bool SafeNormalize(Vector_t* v)
 // 0.9264 |dz| exceeds that from |dz| 4.875 on (the test's vector has the same magnitudes).
 inline bool PinPairMayTouch(const PinState& a, const PinState& b)
 {
-    return !(std::fabs(b.position.x - a.position.x) > 4.5f) &&
-           !(std::fabs(b.position.z - a.position.z) > 4.875f);
+    return !(std::fabs(b.position.x - a.position.x) > 4.5f) && !(std::fabs(b.position.z - a.position.z) > 4.875f);
 }
 
 // False only where the ball-pin test would give up at once: it reaches at most 3.31875 across,

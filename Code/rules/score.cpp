@@ -15,10 +15,7 @@ int ScoreNumberFS = 16;
 int ScoreHeadlineFS = 28;
 
 // A cell past the board counts as empty wherever the rules look ahead.
-static int FirstMark(const ScoreFrame* board, int cell)
-{
-    return cell < SCORE_CELLS ? board[cell].first : SCORE_EMPTY;
-}
+static int FirstMark(const ScoreFrame* board, int cell) { return cell < SCORE_CELLS ? board[cell].first : SCORE_EMPTY; }
 
 void ScoreClearBoard(ScoreFrame board[SCORE_CELLS])
 {

@@ -70,8 +70,7 @@ static int MatchStanding(_MYBOWLER* b)
             worstOther = otherCurrent;
         others++;
     }
-    DPRINTF("Best finish %d, Worst finish %d, Best other %d, Worst other %d\n", best, current, bestOther,
-            worstOther);
+    DPRINTF("Best finish %d, Worst finish %d, Best other %d, Worst other %d\n", best, current, bestOther, worstOther);
     DPRINTF("CurrentResult %d, CurrentFrame %d\n", current, b->scoreCell);
     if (others == 0 || b->scoreCell <= 3)
         return 0;

@@ -9,10 +9,9 @@
 int Unlocked[NUM_UNLOCKABLES];
 
 const UnlockableMessage UnlockableMessages[NUM_UNLOCKABLES] = {
-    {-1, -1},   {376, 377}, {-1, -1},   {378, 379}, {-1, -1},   {380, 381},
-    {-1, -1},   {382, 383}, {-1, -1},   {384, 385}, {-1, -1},   {386, 387},
-    {-1, -1},   {388, 389}, {-1, -1},   {390, 391}, {396, 397}, {392, 393},
-    {394, 395}, {398, 399}, {-1, 400},  {-1, 401},  {-1, 417},  {-1, 405},
+    {-1, -1},   {376, 377}, {-1, -1},   {378, 379}, {-1, -1},  {380, 381}, {-1, -1},  {382, 383},
+    {-1, -1},   {384, 385}, {-1, -1},   {386, 387}, {-1, -1},  {388, 389}, {-1, -1},  {390, 391},
+    {396, 397}, {392, 393}, {394, 395}, {398, 399}, {-1, 400}, {-1, 401},  {-1, 417}, {-1, 405},
 };
 
 char16_t UnlockString[UNLOCK_STRING_LENGTH];
@@ -22,10 +21,7 @@ enum { TEXT_CONTINUE = 79, TEXT_LOCKED = 403, TEXT_CONGRATULATIONS = 404, TEXT_C
 
 static bool Valid(int u) { return u >= 0 && u < NUM_UNLOCKABLES; }
 
-static int* FlagsOf(_MYBOWLER* bowler)
-{
-    return bowler && bowler->unlocks ? bowler->unlocks : Unlocked;
-}
+static int* FlagsOf(_MYBOWLER* bowler) { return bowler && bowler->unlocks ? bowler->unlocks : Unlocked; }
 
 static const char16_t* UnlockText(int u)
 {
@@ -60,8 +56,7 @@ void UnlockableUnlock(UNLOCKABLE u, _MYBOWLER* bowler)
         wcscpy(UnlockString, UnlockText(u));
     }
 
-    GameErrorMenuCreate(TextGetString(u <= UNLOCK_BIG_HEAD ? TEXT_CONGRATULATIONS : TEXT_CHEAT_ENABLED),
-                        UnlockString);
+    GameErrorMenuCreate(TextGetString(u <= UNLOCK_BIG_HEAD ? TEXT_CONGRATULATIONS : TEXT_CHEAT_ENABLED), UnlockString);
     wcscpy(GameErrorButtonString, 32, TextGetString(TEXT_CONTINUE));
     MenuAddButton(&GameErrorMenu, GameErrorButtonString, UnlockableKillBox);
     MemorycardSetKillBoxOn();

@@ -8,10 +8,22 @@ int InputBlocked = 0;
 static PadID LastPad = 0;
 static int LastButton = PAD_NOBUTTON;
 
-#define E(button, state) {PadCheck, button, state}
-#define MAP1(a) {1, {a}}
-#define MAP2(a, b) {2, {a, b}}
-#define MAP3(a, b, c) {3, {a, b, c}}
+#define E(button, state)                                                                                               \
+    {                                                                                                                  \
+        PadCheck, button, state                                                                                        \
+    }
+#define MAP1(a)                                                                                                        \
+    {                                                                                                                  \
+        1, { a }                                                                                                       \
+    }
+#define MAP2(a, b)                                                                                                     \
+    {                                                                                                                  \
+        2, { a, b }                                                                                                    \
+    }
+#define MAP3(a, b, c)                                                                                                  \
+    {                                                                                                                  \
+        3, { a, b, c }                                                                                                 \
+    }
 
 static const InputMap kMaps[IM_NUMINPUTS] = {
     /* IM_SCREENSHOT */ MAP1(E(PAD_Z, 1)),

@@ -23,10 +23,7 @@ void sgenrand(unsigned long seed)
     mti = N;
 }
 
-void InitRandom(int seed)
-{
-    sgenrand(static_cast<uint32_t>(seed));
-}
+void InitRandom(int seed) { sgenrand(static_cast<uint32_t>(seed)); }
 
 unsigned int genrand()
 {

@@ -49,10 +49,7 @@ void FontDrawGlyphQuad(RwTexture* texture, float left, float top, float right, f
     RwIm2DRenderPrimitive(rwPRIMTYPETRILIST, tris, 6);
 }
 
-void FontDrawSetLinearFilter(RwTexture* texture)
-{
-    RwTextureSetFilterMode(texture, rwFILTERLINEAR);
-}
+void FontDrawSetLinearFilter(RwTexture* texture) { RwTextureSetFilterMode(texture, rwFILTERLINEAR); }
 
 void FontDrawBeginText()
 {
@@ -97,10 +94,10 @@ struct FontInfo {
 
 // Texture names, metrics and design sizes by FONT.
 const FontInfo kFonts[FONT_COUNT] = {
-    {"GCFONT", &gcnfont, 32},     {"ARIALBD4", &arialbd, 24}, {"ARIALNARROW", &arialnarrow, 24},
-    {"AMGRAF", &amgraf, 36},      {"CLOI", &cloi, 36},        {"DIGITAL", &digital, 36},
-    {"FRESCPT", &frescpt, 36},    {"JAPANFNT", &japanfnt, 36}, {"LUCIDA", &lucida, 36},
-    {"PAPYRUS", &papyrus, 36},    {"SIGGY", &siggy, 36},      {"WESTFNT", &westfnt, 36},
+    {"GCFONT", &gcnfont, 32},  {"ARIALBD4", &arialbd, 24},  {"ARIALNARROW", &arialnarrow, 24},
+    {"AMGRAF", &amgraf, 36},   {"CLOI", &cloi, 36},         {"DIGITAL", &digital, 36},
+    {"FRESCPT", &frescpt, 36}, {"JAPANFNT", &japanfnt, 36}, {"LUCIDA", &lucida, 36},
+    {"PAPYRUS", &papyrus, 36}, {"SIGGY", &siggy, 36},       {"WESTFNT", &westfnt, 36},
 };
 
 // Artwork (atlas) pixels are laid out on a 640 x 480 screen.
@@ -109,9 +106,12 @@ constexpr float kSourceHeight = 480.0f;
 
 }  // namespace
 
-#define FONT_FACE_INIT(i) {200, 200, 200, 255, kFonts[i].designSize, 0.0f, 0.0f, 1.0f, nullptr, kFonts[i].metrics}
+#define FONT_FACE_INIT(i)                                                                                              \
+    {                                                                                                                  \
+        200, 200, 200, 255, kFonts[i].designSize, 0.0f, 0.0f, 1.0f, nullptr, kFonts[i].metrics                         \
+    }
 FontFace font_face[FONT_COUNT] = {
-    FONT_FACE_INIT(0), FONT_FACE_INIT(1), FONT_FACE_INIT(2), FONT_FACE_INIT(3),  FONT_FACE_INIT(4),  FONT_FACE_INIT(5),
+    FONT_FACE_INIT(0), FONT_FACE_INIT(1), FONT_FACE_INIT(2), FONT_FACE_INIT(3), FONT_FACE_INIT(4),  FONT_FACE_INIT(5),
     FONT_FACE_INIT(6), FONT_FACE_INIT(7), FONT_FACE_INIT(8), FONT_FACE_INIT(9), FONT_FACE_INIT(10), FONT_FACE_INIT(11),
 };
 #undef FONT_FACE_INIT
@@ -132,15 +132,11 @@ FONT FONT_LOAD = FONT_AMGRAF, FONT_CSTEXT = FONT_AMGRAF, FONT_HELP = FONT_AMGRAF
      FONT_SCOREBARNUMBER = FONT_ARIALBD, FONT_BOWLBUTTON = FONT_ARIALBD, FONT_SPINMETER = FONT_ARIALBD,
      FONT_VCRTEXT = FONT_ARIALBD, FONT_REPLAY = FONT_ARIALBD, FONT_START = FONT_ARIALNARROW;
 int FONT_LOADSIZE = 70, FONT_CSTEXTSIZE = 24, FONT_HELPSIZE = 24, FONT_SCOREBARSIZE = 18, FONT_SCOREBARNUMBERSIZE = 16,
-    FONT_BOWLBUTTONSIZE = 18, FONT_SPINMETERSIZE = 27, FONT_VCRTEXTSIZE = 24, FONT_REPLAYSIZE = 45,
-    FONT_STARTSIZE = 27;
+    FONT_BOWLBUTTONSIZE = 18, FONT_SPINMETERSIZE = 27, FONT_VCRTEXTSIZE = 24, FONT_REPLAYSIZE = 45, FONT_STARTSIZE = 27;
 
 namespace {
 
-bool ValidFont(int font)
-{
-    return font >= 0 && font < FONT_COUNT;
-}
+bool ValidFont(int font) { return font >= 0 && font < FONT_COUNT; }
 
 float Scale(int font)
 {
@@ -150,7 +146,8 @@ float Scale(int font)
 
 const FontGlyph* GlyphRecord(const FontMetrics* m, unsigned code)
 {
-    if (code < FONT_FIRST_CODE || code > FONT_LAST_CODE) return nullptr;
+    if (code < FONT_FIRST_CODE || code > FONT_LAST_CODE)
+        return nullptr;
     return &m->glyphs[code - FONT_FIRST_CODE];
 }
 
@@ -180,31 +177,35 @@ GlyphPick PickGlyph(int font, char16_t c)
     }
     if (!special) {
         const FontGlyph* own = GlyphRecord(m, c);
-        if (c < 0x20 || c > 0x492 || own == nullptr || own->width == 0) b = 0x81;
+        if (c < 0x20 || c > 0x492 || own == nullptr || own->width == 0)
+            b = 0x81;
     }
     unsigned g = ActiveCodePage[b];
-    if (g < FONT_FIRST_CODE || g > FONT_LAST_CODE) g = ActiveCodePage[0x81];
+    if (g < FONT_FIRST_CODE || g > FONT_LAST_CODE)
+        g = ActiveCodePage[0x81];
     const FontGlyph* glyph = GlyphRecord(m, g);
-    if (glyph != nullptr && glyph->width == 0) glyph = nullptr;
+    if (glyph != nullptr && glyph->width == 0)
+        glyph = nullptr;
     return {glyph, false, upsideDown};
 }
 
 GlyphPick PickDirect(char16_t c)
 {
     const FontGlyph* glyph = GlyphRecord(font_face[FONT_GCFONT].metrics, c);
-    if (glyph != nullptr && glyph->width == 0) glyph = nullptr;
+    if (glyph != nullptr && glyph->width == 0)
+        glyph = nullptr;
     return {glyph, true, false};
 }
 
 // Walks a line unit by unit, calling fn(pick) for every glyph position.
-template <typename Fn>
-void WalkLine(int font, const char16_t* text, Fn fn)
+template <typename Fn> void WalkLine(int font, const char16_t* text, Fn fn)
 {
     for (const char16_t* p = text; *p != 0; ++p) {
         if (font == FONT_GCFONT) {
             fn(PickDirect(*p));
         } else if (*p == 0x08) {
-            if (p[1] == 0) break;
+            if (p[1] == 0)
+                break;
             ++p;
             fn(PickDirect(*p));
         } else {
@@ -220,7 +221,8 @@ float LineWidth(int font, const char16_t* text, float shadowScale)
     const float s0 = Scale(FONT_GCFONT);
     float width = 0.0f;
     WalkLine(font, text, [&](const GlyphPick& pick) {
-        if (pick.glyph == nullptr) return;
+        if (pick.glyph == nullptr)
+            return;
         const float scale = pick.button && font != FONT_GCFONT ? s0 : s;
         width += static_cast<float>(pick.glyph->advance >> 6) * scale / kSourceWidth;
     });
@@ -255,22 +257,37 @@ void FontRenderLine(int font, float x, float y, const char16_t* text, bool shado
         const float boxR = x + LineWidth(font, text, shadowScale);
         const float boxT = y - static_cast<float>(m->ascent) * s / kSourceHeight;
         const float boxB = boxT + static_cast<float>(m->lineHeight) * s / kSourceHeight;
-        if (boxB < clip.top || boxT > clip.bottom || boxR < clip.left || boxL > clip.right) return;
-        if (boxL < clip.left) { clipL = true; edgeL = clip.left * screenW; }
-        if (boxR > clip.right) { clipR = true; edgeR = clip.right * screenW; }
-        if (boxT < clip.top) { clipT = true; edgeT = clip.top * screenH; }
-        if (boxB > clip.bottom) { clipB = true; edgeB = clip.bottom * screenH; }
+        if (boxB < clip.top || boxT > clip.bottom || boxR < clip.left || boxL > clip.right)
+            return;
+        if (boxL < clip.left) {
+            clipL = true;
+            edgeL = clip.left * screenW;
+        }
+        if (boxR > clip.right) {
+            clipR = true;
+            edgeR = clip.right * screenW;
+        }
+        if (boxT < clip.top) {
+            clipT = true;
+            edgeT = clip.top * screenH;
+        }
+        if (boxB > clip.bottom) {
+            clipB = true;
+            edgeB = clip.bottom * screenH;
+        }
     }
 
     Rgba colour{face.red, face.green, face.blue, face.alpha};
-    if (shadow) colour = {1, 1, 1, static_cast<u8>(face.alpha >= 64 ? face.alpha - 64 : 0)};
+    if (shadow)
+        colour = {1, 1, 1, static_cast<u8>(face.alpha >= 64 ? face.alpha - 64 : 0)};
     const Rgba buttonColour{face0.red, face0.green, face0.blue, face0.alpha};
 
     const float lineTopPx = (y - static_cast<float>(m->ascent) * s / kSourceHeight) * screenH;
     float pen = x;
     bool stop = false;
     WalkLine(font, text, [&](const GlyphPick& pick) {
-        if (stop || pick.glyph == nullptr) return;
+        if (stop || pick.glyph == nullptr)
+            return;
         if (face.texture == nullptr) {  // the line's own font is not loaded: nothing of it is drawn
             stop = true;
             return;
@@ -311,20 +328,36 @@ void FontRenderLine(int font, float x, float y, const char16_t* text, bool shado
 
         // Cut at the clip edges, moving the texture coordinates in proportion.
         if (clipL) {
-            if (right <= edgeL) return;
-            if (left < edgeL) { u0 += (u1 - u0) * (edgeL - left) / (right - left); left = edgeL; }
+            if (right <= edgeL)
+                return;
+            if (left < edgeL) {
+                u0 += (u1 - u0) * (edgeL - left) / (right - left);
+                left = edgeL;
+            }
         }
         if (clipR) {
-            if (left >= edgeR) return;
-            if (right > edgeR) { u1 -= (u1 - u0) * (right - edgeR) / (right - left); right = edgeR; }
+            if (left >= edgeR)
+                return;
+            if (right > edgeR) {
+                u1 -= (u1 - u0) * (right - edgeR) / (right - left);
+                right = edgeR;
+            }
         }
         if (clipT) {
-            if (bottom <= edgeT) return;
-            if (top < edgeT) { v0 += (v1 - v0) * (edgeT - top) / (bottom - top); top = edgeT; }
+            if (bottom <= edgeT)
+                return;
+            if (top < edgeT) {
+                v0 += (v1 - v0) * (edgeT - top) / (bottom - top);
+                top = edgeT;
+            }
         }
         if (clipB) {
-            if (top >= edgeB) return;
-            if (bottom > edgeB) { v1 -= (v1 - v0) * (bottom - edgeB) / (bottom - top); bottom = edgeB; }
+            if (top >= edgeB)
+                return;
+            if (bottom > edgeB) {
+                v1 -= (v1 - v0) * (bottom - edgeB) / (bottom - top);
+                bottom = edgeB;
+            }
         }
 
         const Rgba& c = button ? buttonColour : colour;
@@ -397,12 +430,14 @@ void AppendCommand(int font, FontCommandCode code, const u32* operands, int coun
         textUnits = (textUnits + 3) & ~static_cast<size_t>(3);
     }
     const size_t bytes = static_cast<size_t>(2 + count) * kSlot + textUnits * 2;
-    if (bytes > static_cast<size_t>(pFontBuffer + FONT_BUFFER_SIZE - pFBEnd)) return;
+    if (bytes > static_cast<size_t>(pFontBuffer + FONT_BUFFER_SIZE - pFBEnd))
+        return;
     u8* p = pFBEnd;
     PutWord(p, static_cast<u32>(font));
     PutWord(p + kSlot, static_cast<u32>(code));
     p += 2 * kSlot;
-    for (int i = 0; i < count; ++i, p += kSlot) PutWord(p, operands[i]);
+    for (int i = 0; i < count; ++i, p += kSlot)
+        PutWord(p, operands[i]);
     if (text != nullptr) {
         const size_t len = static_cast<size_t>(wcslen(text));
         for (size_t i = 0; i < textUnits; ++i) {
@@ -425,7 +460,8 @@ void ApplyRGBA(int font, int r, int g, int b, int a)
 
 void BeginTextStates(int font)
 {
-    if (font_face[font].texture != nullptr) FontDrawSetLinearFilter(font_face[font].texture);
+    if (font_face[font].texture != nullptr)
+        FontDrawSetLinearFilter(font_face[font].texture);
     FontDrawBeginText();
 }
 
@@ -433,21 +469,16 @@ void BeginTextStates(int font)
 
 // --- language --------------------------------------------------------------------------------------
 
-void Font_SetCodePage(int language)
-{
-    ActiveCodePage = language == LANGUAGE_RUSSIAN ? CodePage1251 : CodePage1252;
-}
+void Font_SetCodePage(int language) { ActiveCodePage = language == LANGUAGE_RUSSIAN ? CodePage1251 : CodePage1252; }
 
-LANGUAGE Font_GetLanguage()
-{
-    return ActiveLanguage;
-}
+LANGUAGE Font_GetLanguage() { return ActiveLanguage; }
 
 void Font_SetLanguage(int language)
 {
     Font_SetCodePage(language);
     ActiveLanguage = static_cast<LANGUAGE>(language);
-    if (language < 0 || language >= LANGUAGE_COUNT) return;
+    if (language < 0 || language >= LANGUAGE_COUNT)
+        return;
 
     // Role fonts and sizes: English; Russian and Spanish; Italian, French and German.
     struct Role {
@@ -467,7 +498,8 @@ void Font_SetLanguage(int language)
         {&FONT_REPLAY, &FONT_REPLAYSIZE, {1, 45}, {1, 45}, {1, 45}},
         {&FONT_START, &FONT_STARTSIZE, {2, 27}, {2, 27}, {2, 27}},
     };
-    const int group = language == LANGUAGE_ENGLISH ? 0 : (language == LANGUAGE_RUSSIAN || language == LANGUAGE_SPANISH ? 1 : 2);
+    const int group =
+        language == LANGUAGE_ENGLISH ? 0 : (language == LANGUAGE_RUSSIAN || language == LANGUAGE_SPANISH ? 1 : 2);
     for (const Role& r : roles) {
         const int* v = group == 0 ? r.en : (group == 1 ? r.ru : r.it);
         *r.font = static_cast<FONT>(v[0]);
@@ -527,12 +559,15 @@ void ResetFaceState(int font)
 
 void Font_Load(int font)
 {
-    if (!ValidFont(font)) return;
-    if (pFontTexDict == nullptr) pFontTexDict = RwTexDictionaryCreate();
+    if (!ValidFont(font))
+        return;
+    if (pFontTexDict == nullptr)
+        pFontTexDict = RwTexDictionaryCreate();
     RwTexture* previous = font_face[font].texture;
     RwTexture* texture = FontDrawReadTexture(pFontTexDict, kFonts[font].textureName);
     // A repeated load found the texture already held and took a second reference: give it back.
-    if (previous != nullptr && previous == texture) RwTextureDestroy(texture);
+    if (previous != nullptr && previous == texture)
+        RwTextureDestroy(texture);
     font_face[font].texture = texture;
     ResetFaceState(font);
     FontTextureNames[font] = kFonts[font].textureName;
@@ -546,10 +581,13 @@ void Font_Init()
 
 void Font_UnloadNonResident()
 {
-    if (pFontTexDict == nullptr) return;
+    if (pFontTexDict == nullptr)
+        return;
     for (int f = 0; f < FONT_COUNT; ++f) {
-        if (f == FONT_GCFONT || f == FONT_ARIALBD || f == FONT_AMGRAF) continue;
-        if (font_face[f].texture == nullptr) continue;
+        if (f == FONT_GCFONT || f == FONT_ARIALBD || f == FONT_AMGRAF)
+            continue;
+        if (font_face[f].texture == nullptr)
+            continue;
         if (RwTexture* texture = RwTexDictionaryFindNamedTexture(pFontTexDict, FontTextureNames[f]))
             RemoveTexture(texture, nullptr);
         font_face[f].texture = nullptr;
@@ -561,11 +599,13 @@ void Font_UnloadAll()
     if (pFontTexDict != nullptr) {
         std::vector<RwTexture*> textures;  // collected first: the walk must not see its list change
         RwTexDictionaryForAllTextures(pFontTexDict, CollectTexture, &textures);
-        for (RwTexture* texture : textures) RemoveTexture(texture, nullptr);
+        for (RwTexture* texture : textures)
+            RemoveTexture(texture, nullptr);
         RwTexDictionaryDestroy(pFontTexDict);
     }
     pFontTexDict = nullptr;
-    for (FontFace& f : font_face) f.texture = nullptr;
+    for (FontFace& f : font_face)
+        f.texture = nullptr;
 }
 
 void Font_Init_Loading_Font(RwTexture* texture)
@@ -579,7 +619,8 @@ void Font_Init_Loading_Font(RwTexture* texture)
 
 void Font_SetRGB(int font, int r, int g, int b)
 {
-    if (!ValidFont(font)) return;
+    if (!ValidFont(font))
+        return;
     if (BufferFonts) {
         const u32 ops[3] = {static_cast<u32>(r), static_cast<u32>(g), static_cast<u32>(b)};
         AppendCommand(font, FC_RGB, ops, 3);
@@ -590,7 +631,8 @@ void Font_SetRGB(int font, int r, int g, int b)
 
 void Font_SetRGBA(int font, int r, int g, int b, int a)
 {
-    if (!ValidFont(font)) return;
+    if (!ValidFont(font))
+        return;
     if (BufferFonts) {
         const u32 ops[4] = {static_cast<u32>(r), static_cast<u32>(g), static_cast<u32>(b), static_cast<u32>(a)};
         AppendCommand(font, FC_RGBA, ops, 4);
@@ -601,7 +643,8 @@ void Font_SetRGBA(int font, int r, int g, int b, int a)
 
 void Font_SetAlpha(int font, int a)
 {
-    if (!ValidFont(font)) return;
+    if (!ValidFont(font))
+        return;
     if (BufferFonts) {
         const u32 ops[1] = {static_cast<u32>(a)};
         AppendCommand(font, FC_ALPHA, ops, 1);
@@ -612,7 +655,8 @@ void Font_SetAlpha(int font, int a)
 
 void Font_SetSize(int font, int size)
 {
-    if (!ValidFont(font)) return;
+    if (!ValidFont(font))
+        return;
     if (BufferFonts) {
         const u32 ops[1] = {static_cast<u32>(size)};
         AppendCommand(font, FC_SIZE, ops, 1);
@@ -622,7 +666,8 @@ void Font_SetSize(int font, int size)
 
 void Font_SetDropShadow(int font, float dx, float dy, float scale)
 {
-    if (!ValidFont(font)) return;
+    if (!ValidFont(font))
+        return;
     if (BufferFonts) {
         const u32 ops[3] = {FloatBits(dx), FloatBits(dy), FloatBits(scale)};
         AppendCommand(font, FC_SHADOW, ops, 3);
@@ -635,7 +680,8 @@ void Font_SetDropShadow(int font, float dx, float dy, float scale)
 
 void Font_SetClip(int font, float left, float top, float right, float bottom)
 {
-    if (!ValidFont(font)) return;
+    if (!ValidFont(font))
+        return;
     if (BufferFonts) {
         const u32 ops[4] = {FloatBits(left), FloatBits(top), FloatBits(right), FloatBits(bottom)};
         AppendCommand(font, FC_CLIP, ops, 4);
@@ -646,7 +692,8 @@ void Font_SetClip(int font, float left, float top, float right, float bottom)
 
 void Font_EndClip(int font)
 {
-    if (!ValidFont(font)) return;
+    if (!ValidFont(font))
+        return;
     if (BufferFonts) {
         AppendCommand(font, FC_ENDCLIP, nullptr, 0);
         return;
@@ -659,14 +706,17 @@ void Font_EndClip(int font)
 
 void Font_DrawStrFloat(const char16_t* text, int font, RwCamera* camera, float x, float y)
 {
-    if (camera == nullptr || text == nullptr || !ValidFont(font)) return;
-    if (font == FONT_ARIALBD || font == FONT_ARIALNARROW) y -= 0.00625f;
+    if (camera == nullptr || text == nullptr || !ValidFont(font))
+        return;
+    if (font == FONT_ARIALBD || font == FONT_ARIALNARROW)
+        y -= 0.00625f;
     if (BufferFonts) {
         const u32 ops[2] = {FloatBits(x), FloatBits(y)};
         AppendCommand(font, FC_DRAW, ops, 2, text);
         return;
     }
-    if (font_face[font].texture == nullptr) return;
+    if (font_face[font].texture == nullptr)
+        return;
     BeginTextStates(font);
     FontDrawLine(font, x, y, text);
     FontDrawEndText();
@@ -674,25 +724,29 @@ void Font_DrawStrFloat(const char16_t* text, int font, RwCamera* camera, float x
 
 float Font_GetWidthFloat(const char16_t* text, int font)
 {
-    if (text == nullptr || !ValidFont(font)) return 0.0f;
+    if (text == nullptr || !ValidFont(font))
+        return 0.0f;
     return LineWidth(font, text, 1.0f);
 }
 
 float Font_GetHeightFloat(int font)
 {
-    if (!ValidFont(font)) return 0.0f;
+    if (!ValidFont(font))
+        return 0.0f;
     return static_cast<float>(font_face[font].metrics->lineHeight) * Scale(font) / kSourceHeight;
 }
 
 float Font_GetOffsetFloat(int font)
 {
-    if (!ValidFont(font)) return 0.0f;
+    if (!ValidFont(font))
+        return 0.0f;
     return static_cast<float>(font_face[font].metrics->ascent) * Scale(font) / kSourceHeight;
 }
 
 int Font_TestStrCollision(int font, const char16_t* text, float x, float y, float px, float py)
 {
-    if (text == nullptr || !ValidFont(font)) return 0;
+    if (text == nullptr || !ValidFont(font))
+        return 0;
     const float width = Font_GetWidthFloat(text, font);
     const float top = y - Font_GetOffsetFloat(font);
     const float bottom = top + Font_GetHeightFloat(font);
@@ -702,9 +756,11 @@ int Font_TestStrCollision(int font, const char16_t* text, float x, float y, floa
 float Font_WrapStrFloat(const char16_t* text, int font, int align, RwCamera* camera, float left, float right, float top)
 {
     enum { kMaxUnits = 511 };
-    if (text == nullptr || !ValidFont(font)) return 0.0f;
+    if (text == nullptr || !ValidFont(font))
+        return 0.0f;
     const int length = wcslen(text);
-    if (length == 0 || length > kMaxUnits) return 0.0f;
+    if (length == 0 || length > kMaxUnits)
+        return 0.0f;
 
     char16_t work[kMaxUnits + 2];  // the text, a blank that may end the last line, the terminator
     std::memcpy(work, text, static_cast<size_t>(length) * sizeof(char16_t));
@@ -720,13 +776,16 @@ float Font_WrapStrFloat(const char16_t* text, int font, int align, RwCamera* cam
     auto emit = [&](int from, int to, bool lastLine) {
         int n = to - from;
         std::memcpy(line, work + from, static_cast<size_t>(n) * sizeof(char16_t));
-        if (lastLine && (n == 0 || line[n - 1] != u' ')) line[n++] = u' ';
+        if (lastLine && (n == 0 || line[n - 1] != u' '))
+            line[n++] = u' ';
         line[n] = 0;
         if (camera != nullptr) {
             const float width = Font_GetWidthFloat(line, font);
             float x = left;
-            if (align == 1) x = (left + right) / 2.0f - width / 2.0f;
-            else if (align == 2) x = right - width;
+            if (align == 1)
+                x = (left + right) / 2.0f - width / 2.0f;
+            else if (align == 2)
+                x = right - width;
             Font_DrawStrFloat(line, font, camera, x, y + Font_GetOffsetFloat(font));
         }
         y += step;
@@ -738,7 +797,8 @@ float Font_WrapStrFloat(const char16_t* text, int font, int align, RwCamera* cam
         int lastFit = -1;  // the blank after the last word that fitted
         for (;;) {
             int end = pos;
-            while (work[end] != 0 && work[end] != u' ' && work[end] != u'\n') ++end;
+            while (work[end] != 0 && work[end] != u' ' && work[end] != u'\n')
+                ++end;
             const char16_t stop = work[end];
             if (stop == u'\n') {
                 emit(start, end, false);
@@ -786,24 +846,16 @@ float Font_WrapStrFloat(const char16_t* text, int font, int align, RwCamera* cam
 
 // --- the deferred buffer ---------------------------------------------------------------------------
 
-void Font_SetBuffering(int on)
-{
-    BufferFonts = on;
-}
+void Font_SetBuffering(int on) { BufferFonts = on; }
 
-int Font_GetBuffering()
-{
-    return BufferFonts;
-}
+int Font_GetBuffering() { return BufferFonts; }
 
-void Font_ResetBuffer()
-{
-    pFBEnd = pFontBuffer;
-}
+void Font_ResetBuffer() { pFBEnd = pFontBuffer; }
 
 void Font_RenderBuffer(int reset)
 {
-    if (pFBEnd == pFontBuffer) return;
+    if (pFBEnd == pFontBuffer)
+        return;
     for (int f = 0; f < FONT_COUNT; ++f) {
         BeginTextStates(f);
         const u8* p = pFontBuffer;
@@ -814,65 +866,75 @@ void Font_RenderBuffer(int reset)
             auto op = [&](int i) { return GetWord(p + i * kSlot); };
             const bool mine = font == f && ValidFont(font);
             switch (code) {
-                case FC_DRAW: {
-                    const float x = BitsFloat(op(0)), y = BitsFloat(op(1));
-                    p += 2 * kSlot;
-                    char16_t text[FONT_BUFFER_SIZE / 2];
-                    size_t n = 0;
-                    // Units up to the terminator, then the padding to a whole slot.
-                    while (p + 2 <= pFBEnd) {
-                        const char16_t unit = static_cast<char16_t>((p[0] << 8) | p[1]);
-                        p += 2;
-                        text[n++] = unit;
-                        if (unit == 0) break;
-                    }
-                    text[n == 0 ? 0 : n - 1] = 0;
-                    while (n % 4 != 0 && p + 2 <= pFBEnd) {
-                        p += 2;
-                        ++n;
-                    }
-                    if (mine) FontDrawLine(font, x, y, text);
-                    break;
+            case FC_DRAW: {
+                const float x = BitsFloat(op(0)), y = BitsFloat(op(1));
+                p += 2 * kSlot;
+                char16_t text[FONT_BUFFER_SIZE / 2];
+                size_t n = 0;
+                // Units up to the terminator, then the padding to a whole slot.
+                while (p + 2 <= pFBEnd) {
+                    const char16_t unit = static_cast<char16_t>((p[0] << 8) | p[1]);
+                    p += 2;
+                    text[n++] = unit;
+                    if (unit == 0)
+                        break;
                 }
-                case FC_ALPHA:
-                    if (mine) font_face[font].alpha = static_cast<u8>(op(0));
-                    p += kSlot;
-                    break;
-                case FC_RGB:
-                    if (mine) ApplyRGBA(font, static_cast<int>(op(0)), static_cast<int>(op(1)), static_cast<int>(op(2)), font_face[font].alpha);
-                    p += 3 * kSlot;
-                    break;
-                case FC_RGBA:
-                    if (mine) ApplyRGBA(font, static_cast<int>(op(0)), static_cast<int>(op(1)), static_cast<int>(op(2)), static_cast<int>(op(3)));
-                    p += 4 * kSlot;
-                    break;
-                case FC_SIZE:
-                    if (ValidFont(font)) font_face[font].size = static_cast<s16>(op(0));
-                    p += kSlot;
-                    break;
-                case FC_SHADOW:
-                    if (mine) {
-                        font_face[font].shadowX = BitsFloat(op(0));
-                        font_face[font].shadowY = BitsFloat(op(1));
-                        font_face[font].shadowScale = BitsFloat(op(2));
-                    }
-                    p += 3 * kSlot;
-                    break;
-                case FC_CLIP:
-                    if (mine) FontClip[font] = {BitsFloat(op(0)), BitsFloat(op(1)), BitsFloat(op(2)), BitsFloat(op(3))};
-                    p += 4 * kSlot;
-                    break;
-                case FC_ENDCLIP:
-                    if (mine) {
-                        FontClip[font].left = 0.0f;
-                        FontClip[font].right = 0.0f;
-                    }
-                    break;
-                default:
-                    break;
+                text[n == 0 ? 0 : n - 1] = 0;
+                while (n % 4 != 0 && p + 2 <= pFBEnd) {
+                    p += 2;
+                    ++n;
+                }
+                if (mine)
+                    FontDrawLine(font, x, y, text);
+                break;
+            }
+            case FC_ALPHA:
+                if (mine)
+                    font_face[font].alpha = static_cast<u8>(op(0));
+                p += kSlot;
+                break;
+            case FC_RGB:
+                if (mine)
+                    ApplyRGBA(font, static_cast<int>(op(0)), static_cast<int>(op(1)), static_cast<int>(op(2)),
+                              font_face[font].alpha);
+                p += 3 * kSlot;
+                break;
+            case FC_RGBA:
+                if (mine)
+                    ApplyRGBA(font, static_cast<int>(op(0)), static_cast<int>(op(1)), static_cast<int>(op(2)),
+                              static_cast<int>(op(3)));
+                p += 4 * kSlot;
+                break;
+            case FC_SIZE:
+                if (ValidFont(font))
+                    font_face[font].size = static_cast<s16>(op(0));
+                p += kSlot;
+                break;
+            case FC_SHADOW:
+                if (mine) {
+                    font_face[font].shadowX = BitsFloat(op(0));
+                    font_face[font].shadowY = BitsFloat(op(1));
+                    font_face[font].shadowScale = BitsFloat(op(2));
+                }
+                p += 3 * kSlot;
+                break;
+            case FC_CLIP:
+                if (mine)
+                    FontClip[font] = {BitsFloat(op(0)), BitsFloat(op(1)), BitsFloat(op(2)), BitsFloat(op(3))};
+                p += 4 * kSlot;
+                break;
+            case FC_ENDCLIP:
+                if (mine) {
+                    FontClip[font].left = 0.0f;
+                    FontClip[font].right = 0.0f;
+                }
+                break;
+            default:
+                break;
             }
         }
     }
-    if (reset) Font_ResetBuffer();
+    if (reset)
+        Font_ResetBuffer();
     FontDrawEndText();
 }

@@ -44,10 +44,10 @@ enum { FONT_FIRST_CODE = 32, FONT_LAST_CODE = 1190, FONT_GLYPH_COUNT = FONT_LAST
 
 // One glyph cell of an atlas. width 0: the font has no glyph for that code.
 struct FontGlyph {
-    s32 x, y;      // cell position in the atlas (pixels); the cell height is the line height
-    s32 advance;   // 26.6 fixed point
-    s32 bearing;   // left bearing, 26.6 fixed point
-    s32 width;     // cell width in atlas pixels
+    s32 x, y;     // cell position in the atlas (pixels); the cell height is the line height
+    s32 advance;  // 26.6 fixed point
+    s32 bearing;  // left bearing, 26.6 fixed point
+    s32 width;    // cell width in atlas pixels
 };
 
 struct FontMetrics {
@@ -55,13 +55,13 @@ struct FontMetrics {
     s32 ascent;      // baseline below the line top, atlas pixels
     float atlasWidth;
     float atlasHeight;
-    s32 designSize;  // the size the atlas was made at
+    s32 designSize;                      // the size the atlas was made at
     FontGlyph glyphs[FONT_GLYPH_COUNT];  // glyph of code c is glyphs[c - 32]
 };
 
 // The metrics tables, generated together with the atlases.
-extern const FontMetrics gcnfont, arialbd, arialnarrow, amgraf, cloi, digital, frescpt, japanfnt, lucida,
-    papyrus, siggy, westfnt;
+extern const FontMetrics gcnfont, arialbd, arialnarrow, amgraf, cloi, digital, frescpt, japanfnt, lucida, papyrus,
+    siggy, westfnt;
 
 // --- code pages ----------------------------------------------------------------------------------
 // Byte to metrics code; 0xFFFF: undefined byte.
@@ -73,7 +73,7 @@ extern LANGUAGE ActiveLanguage;
 // --- drawing state -------------------------------------------------------------------------------
 struct FontFace {
     u8 red, green, blue, alpha;
-    s16 size;  // in design-size units; glyphs are scaled by size / designSize
+    s16 size;                // in design-size units; glyphs are scaled by size / designSize
     float shadowX, shadowY;  // normalised offsets
     float shadowScale;
     RwTexture* texture;  // NULL while not loaded
@@ -96,8 +96,8 @@ extern int BufferFonts;
 extern int mFontRenderingDropShadow;
 
 // --- text roles (font and size) ------------------------------------------------------------------
-extern FONT FONT_LOAD, FONT_CSTEXT, FONT_HELP, FONT_SCOREBAR, FONT_SCOREBARNUMBER, FONT_BOWLBUTTON,
-    FONT_SPINMETER, FONT_VCRTEXT, FONT_REPLAY, FONT_START;
+extern FONT FONT_LOAD, FONT_CSTEXT, FONT_HELP, FONT_SCOREBAR, FONT_SCOREBARNUMBER, FONT_BOWLBUTTON, FONT_SPINMETER,
+    FONT_VCRTEXT, FONT_REPLAY, FONT_START;
 extern int FONT_LOADSIZE, FONT_CSTEXTSIZE, FONT_HELPSIZE, FONT_SCOREBARSIZE, FONT_SCOREBARNUMBERSIZE,
     FONT_BOWLBUTTONSIZE, FONT_SPINMETERSIZE, FONT_VCRTEXTSIZE, FONT_REPLAYSIZE, FONT_STARTSIZE;
 // Owned by the score screens; Font_SetLanguage sets them for languages other than English.
@@ -113,7 +113,7 @@ LANGUAGE Font_GetLanguage();
 
 // --- loading -------------------------------------------------------------------------------------
 void Font_Load(int font);
-void Font_Init();  // fonts 0 and 3
+void Font_Init();               // fonts 0 and 3
 void Font_UnloadNonResident();  // all but 0, 1 and 3
 void Font_UnloadAll();
 void Font_Init_Loading_Font(RwTexture* texture);

@@ -19,7 +19,8 @@ struct Out {
 
     void put(char16_t u)
     {
-        if (overflow) return;
+        if (overflow)
+            return;
         if (pos + 1 >= limit) {
             overflow = true;
             return;
@@ -28,28 +29,25 @@ struct Out {
     }
     void putBytes(const char* s, int n)
     {
-        for (int i = 0; i < n && !overflow; ++i) put(static_cast<char16_t>(static_cast<unsigned char>(s[i])));
+        for (int i = 0; i < n && !overflow; ++i)
+            put(static_cast<char16_t>(static_cast<unsigned char>(s[i])));
     }
     void terminate()
     {
-        if (limit > 0) buf[pos < limit ? pos : limit - 1] = 0;
+        if (limit > 0)
+            buf[pos < limit ? pos : limit - 1] = 0;
     }
 };
 
-bool isFlag(unsigned char c)
-{
-    return c == ' ' || c == '#' || c == '+' || c == '-' || c == '0';
-}
+bool isFlag(unsigned char c) { return c == ' ' || c == '#' || c == '+' || c == '-' || c == '0'; }
 
-bool isDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Appends c to the conversion being read; false when it would exceed its room.
 bool specPut(char* spec, int& len, char c)
 {
-    if (len >= kSpecMax) return false;
+    if (len >= kSpecMax)
+        return false;
     spec[len++] = c;
     spec[len] = 0;
     return true;
@@ -60,7 +58,8 @@ bool specPutInt(char* spec, int& len, int value)
     char digits[16];
     int n = snprintf(digits, sizeof digits, "%d", value);
     for (int i = 0; i < n; ++i)
-        if (!specPut(spec, len, digits[i])) return false;
+        if (!specPut(spec, len, digits[i]))
+            return false;
     return true;
 }
 
@@ -68,7 +67,8 @@ bool specPutInt(char* spec, int& len, int value)
 
 int vsnprintfW(char16_t* out, unsigned limit, const char16_t* format, va_list args)
 {
-    if (out == nullptr || limit == 0) return -1;
+    if (out == nullptr || limit == 0)
+        return -1;
     Out o{out, limit, 0, false};
     if (format == nullptr) {
         o.terminate();
@@ -84,19 +84,22 @@ int vsnprintfW(char16_t* out, unsigned limit, const char16_t* format, va_list ar
         }
         const char16_t* specStart = f;
         ++f;
-        if (*f == 0) break;  // a '%' that ends the format ends it
+        if (*f == 0)
+            break;  // a '%' that ends the format ends it
 
         char spec[kSpecMax + 1];
         int len = 0;
         bool ok = specPut(spec, len, '%');
         // Flags.
-        while (ok && *f != 0 && isFlag(static_cast<unsigned char>(*f & 0xFF))) ok = specPut(spec, len, static_cast<char>(*f++ & 0xFF));
+        while (ok && *f != 0 && isFlag(static_cast<unsigned char>(*f & 0xFF)))
+            ok = specPut(spec, len, static_cast<char>(*f++ & 0xFF));
         // Width.
         if (ok && (*f & 0xFF) == '*') {
             ++f;
             ok = specPutInt(spec, len, va_arg(args, int));
         } else {
-            while (ok && *f != 0 && isDigit(static_cast<unsigned char>(*f & 0xFF))) ok = specPut(spec, len, static_cast<char>(*f++ & 0xFF));
+            while (ok && *f != 0 && isDigit(static_cast<unsigned char>(*f & 0xFF)))
+                ok = specPut(spec, len, static_cast<char>(*f++ & 0xFF));
         }
         // Precision.
         if (ok && *f != 0 && (*f & 0xFF) == '.') {
@@ -105,10 +108,12 @@ int vsnprintfW(char16_t* out, unsigned limit, const char16_t* format, va_list ar
                 ++f;
                 int precision = va_arg(args, int);
                 // A negative precision counts as none.
-                if (precision >= 0) ok = specPut(spec, len, '.') && specPutInt(spec, len, precision);
+                if (precision >= 0)
+                    ok = specPut(spec, len, '.') && specPutInt(spec, len, precision);
             } else {
                 ok = specPut(spec, len, '.');
-                while (ok && *f != 0 && isDigit(static_cast<unsigned char>(*f & 0xFF))) ok = specPut(spec, len, static_cast<char>(*f++ & 0xFF));
+                while (ok && *f != 0 && isDigit(static_cast<unsigned char>(*f & 0xFF)))
+                    ok = specPut(spec, len, static_cast<char>(*f++ & 0xFF));
             }
         }
         // One length letter. 'h' is passed on; 'l' is dropped: integers are 32-bit here.
@@ -117,7 +122,8 @@ int vsnprintfW(char16_t* out, unsigned limit, const char16_t* format, va_list ar
             shortLength = (*f & 0xFF) == 'h';
             ++f;
         }
-        if (*f == 0) break;  // specification cut off by the end of the format
+        if (*f == 0)
+            break;  // specification cut off by the end of the format
         if (!ok) {
             refused = true;  // specification too long
             break;
@@ -128,61 +134,80 @@ int vsnprintfW(char16_t* out, unsigned limit, const char16_t* format, va_list ar
         char result[kResultMax + 1];
         int n = 0;
         switch (conv) {
-            case 'c':
-                o.put(static_cast<char16_t>(va_arg(args, int) & 0xFFFF));
-                break;
-            case 's': {
-                const char16_t* s = va_arg(args, const char16_t*);
-                if (s == nullptr) {
-                    o.putBytes("(null)", 6);
-                } else {
-                    while (*s != 0 && !o.overflow) o.put(*s++);
-                }
-                break;
+        case 'c':
+            o.put(static_cast<char16_t>(va_arg(args, int) & 0xFFFF));
+            break;
+        case 's': {
+            const char16_t* s = va_arg(args, const char16_t*);
+            if (s == nullptr) {
+                o.putBytes("(null)", 6);
+            } else {
+                while (*s != 0 && !o.overflow)
+                    o.put(*s++);
             }
-            case 'p': {
-                const void* p = va_arg(args, const void*);
-                n = snprintf(result, sizeof result, "%08llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)));
-                o.putBytes(result, n < kResultMax ? n : kResultMax);
-                break;
-            }
-            case '%':
-                o.put(u'%');
-                break;
-            case 'n':
+            break;
+        }
+        case 'p': {
+            const void* p = va_arg(args, const void*);
+            n = snprintf(result, sizeof result, "%08llX",
+                         static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)));
+            o.putBytes(result, n < kResultMax ? n : kResultMax);
+            break;
+        }
+        case '%':
+            o.put(u'%');
+            break;
+        case 'n':
+            refused = true;
+            break;
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A': {
+            const double d = va_arg(args, double);
+            if (!specPut(spec, len, static_cast<char>(conv))) {
                 refused = true;
                 break;
-            case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': {
-                const double d = va_arg(args, double);
-                if (!specPut(spec, len, static_cast<char>(conv))) { refused = true; break; }
-                n = snprintf(result, sizeof result, spec, d);
-                o.putBytes(result, n < kResultMax ? n : kResultMax);
+            }
+            n = snprintf(result, sizeof result, spec, d);
+            o.putBytes(result, n < kResultMax ? n : kResultMax);
+            break;
+        }
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'o':
+        case 'x':
+        case 'X': {
+            const int v = va_arg(args, int);
+            if ((shortLength && !specPut(spec, len, 'h')) || !specPut(spec, len, static_cast<char>(conv))) {
+                refused = true;
                 break;
             }
-            case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': {
-                const int v = va_arg(args, int);
-                if ((shortLength && !specPut(spec, len, 'h')) || !specPut(spec, len, static_cast<char>(conv))) {
-                    refused = true;
-                    break;
-                }
-                if (conv == 'd' || conv == 'i')
-                    n = snprintf(result, sizeof result, spec, v);
-                else
-                    n = snprintf(result, sizeof result, spec, static_cast<unsigned>(v));
-                o.putBytes(result, n < kResultMax ? n : kResultMax);
-                break;
-            }
-            default:
-                // Any other letter takes an int like the integer conversions (so later conversions
-                // keep their arguments) and is copied as written.
-                (void)va_arg(args, int);
-                for (const char16_t* s = specStart; s < f; ++s) o.put(*s);
-                break;
+            if (conv == 'd' || conv == 'i')
+                n = snprintf(result, sizeof result, spec, v);
+            else
+                n = snprintf(result, sizeof result, spec, static_cast<unsigned>(v));
+            o.putBytes(result, n < kResultMax ? n : kResultMax);
+            break;
+        }
+        default:
+            // Any other letter takes an int like the integer conversions (so later conversions
+            // keep their arguments) and is copied as written.
+            (void)va_arg(args, int);
+            for (const char16_t* s = specStart; s < f; ++s)
+                o.put(*s);
+            break;
         }
     }
 
     o.terminate();
-    if (o.overflow || refused) return -1;
+    if (o.overflow || refused)
+        return -1;
     return static_cast<int>(o.pos);
 }
 
@@ -203,19 +228,23 @@ int swprintf(char16_t* out, size_t size, const char16_t* format, ...)
 
 char16_t* wcscpy(char16_t* dest, size_t size, const char16_t* src)
 {
-    if (dest == nullptr || size == 0) return dest;
+    if (dest == nullptr || size == 0)
+        return dest;
     size_t i = 0;
     if (src != nullptr)
-        for (; i + 1 < size && src[i] != 0; ++i) dest[i] = src[i];
+        for (; i + 1 < size && src[i] != 0; ++i)
+            dest[i] = src[i];
     dest[i] = 0;
     return dest;
 }
 
 char16_t* wcscat(char16_t* dest, size_t size, const char16_t* src)
 {
-    if (dest == nullptr || size == 0) return dest;
+    if (dest == nullptr || size == 0)
+        return dest;
     size_t end = 0;
-    while (end < size && dest[end] != 0) ++end;
+    while (end < size && dest[end] != 0)
+        ++end;
     if (end == size) {  // not terminated within its size: cut it
         dest[size - 1] = 0;
         return dest;
@@ -226,8 +255,10 @@ char16_t* wcscat(char16_t* dest, size_t size, const char16_t* src)
 
 int wcscmp(const char16_t* a, const char16_t* b)
 {
-    if (a == nullptr) a = u"";
-    if (b == nullptr) b = u"";
+    if (a == nullptr)
+        a = u"";
+    if (b == nullptr)
+        b = u"";
     while (*a != 0 && *a == *b) {
         ++a;
         ++b;
@@ -238,8 +269,10 @@ int wcscmp(const char16_t* a, const char16_t* b)
 
 int wcslen(const char16_t* text)
 {
-    if (text == nullptr) return 0;
+    if (text == nullptr)
+        return 0;
     int n = 0;
-    while (text[n] != 0) ++n;
+    while (text[n] != 0)
+        ++n;
     return n;
 }

@@ -37,23 +37,13 @@ int wcscmp(const char16_t* a, const char16_t* b);
 int wcslen(const char16_t* text);
 
 // Array forms: the destination's size is taken from its type.
-template <size_t N>
-inline char16_t* wcscpy(char16_t (&dest)[N], const char16_t* src)
-{
-    return wcscpy(dest, N, src);
-}
-template <size_t N>
-inline char16_t* wcscat(char16_t (&dest)[N], const char16_t* src)
-{
-    return wcscat(dest, N, src);
-}
-template <size_t N>
-inline int vswprintf(char16_t (&out)[N], const char16_t* format, va_list args)
+template <size_t N> inline char16_t* wcscpy(char16_t (&dest)[N], const char16_t* src) { return wcscpy(dest, N, src); }
+template <size_t N> inline char16_t* wcscat(char16_t (&dest)[N], const char16_t* src) { return wcscat(dest, N, src); }
+template <size_t N> inline int vswprintf(char16_t (&out)[N], const char16_t* format, va_list args)
 {
     return vswprintf(out, N, format, args);
 }
-template <size_t N>
-int swprintf(char16_t (&out)[N], const char16_t* format, ...)
+template <size_t N> int swprintf(char16_t (&out)[N], const char16_t* format, ...)
 {
     va_list args;
     va_start(args, format);

@@ -61,7 +61,7 @@ static int HostFseek(void* f, long offset, int origin) { return std::fseek(stati
 static int HostFflush(void* f) { return std::fflush(static_cast<FILE*>(f)); }
 static int HostFtell(void* f) { return static_cast<int>(std::ftell(static_cast<FILE*>(f))); }
 
-static RwFileFunctions sFiles = {HostFexist, HostFopen, HostFclose, HostFread, HostFwrite, HostFgets,
+static RwFileFunctions sFiles = {HostFexist, HostFopen, HostFclose, HostFread,  HostFwrite, HostFgets,
                                  HostFputs,  HostFeof,  HostFseek,  HostFflush, HostFtell};
 
 RwFileFunctions* RwOsGetFileInterface() { return &sFiles; }
@@ -148,37 +148,43 @@ rwPluginRegistry _rwTexDictionaryRegistry = {sizeof(RwTexDictionary), 0, {}};
 rwPluginRegistry _rwImageRegistry = {sizeof(RwImage), 0, {}};
 
 RwInt32 RwFrameRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
-                             RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB)
+                              RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB)
 {
     return _rwPluginRegistryAdd(&_rwFrameRegistry, size, pluginID, constructCB, destructCB, copyCB);
 }
 RwInt32 RwFrameGetPluginOffset(RwUInt32 pluginID) { return _rwPluginRegistryGetOffset(&_rwFrameRegistry, pluginID); }
 RwInt32 RwCameraRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
-                             RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB)
+                               RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB)
 {
     return _rwPluginRegistryAdd(&_rwCameraRegistry, size, pluginID, constructCB, destructCB, copyCB);
 }
 RwInt32 RwCameraGetPluginOffset(RwUInt32 pluginID) { return _rwPluginRegistryGetOffset(&_rwCameraRegistry, pluginID); }
 RwInt32 RwTextureRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
-                             RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB)
+                                RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB)
 {
     return _rwPluginRegistryAdd(&_rwTextureRegistry, size, pluginID, constructCB, destructCB, copyCB);
 }
-RwInt32 RwTextureGetPluginOffset(RwUInt32 pluginID) { return _rwPluginRegistryGetOffset(&_rwTextureRegistry, pluginID); }
+RwInt32 RwTextureGetPluginOffset(RwUInt32 pluginID)
+{
+    return _rwPluginRegistryGetOffset(&_rwTextureRegistry, pluginID);
+}
 RwInt32 RwRasterRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
-                             RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB)
+                               RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB)
 {
     return _rwPluginRegistryAdd(&_rwRasterRegistry, size, pluginID, constructCB, destructCB, copyCB);
 }
 RwInt32 RwRasterGetPluginOffset(RwUInt32 pluginID) { return _rwPluginRegistryGetOffset(&_rwRasterRegistry, pluginID); }
 RwInt32 RwTexDictionaryRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
-                             RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB)
+                                      RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB)
 {
     return _rwPluginRegistryAdd(&_rwTexDictionaryRegistry, size, pluginID, constructCB, destructCB, copyCB);
 }
-RwInt32 RwTexDictionaryGetPluginOffset(RwUInt32 pluginID) { return _rwPluginRegistryGetOffset(&_rwTexDictionaryRegistry, pluginID); }
+RwInt32 RwTexDictionaryGetPluginOffset(RwUInt32 pluginID)
+{
+    return _rwPluginRegistryGetOffset(&_rwTexDictionaryRegistry, pluginID);
+}
 RwInt32 RwImageRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
-                             RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB)
+                              RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB)
 {
     return _rwPluginRegistryAdd(&_rwImageRegistry, size, pluginID, constructCB, destructCB, copyCB);
 }
@@ -276,7 +282,7 @@ RwBool RwEngineInit(const RwMemoryFunctions* memFuncs, RwUInt32, RwUInt32)
         sMemory = *memFuncs;
     else
         sMemory = {HostMalloc, HostFree, HostRealloc, HostCalloc};
-    sFiles = {HostFexist, HostFopen, HostFclose, HostFread, HostFwrite, HostFgets,
+    sFiles = {HostFexist, HostFopen, HostFclose, HostFread,  HostFwrite, HostFgets,
               HostFputs,  HostFeof,  HostFseek,  HostFflush, HostFtell};
     sState = kInit;
     return TRUE;

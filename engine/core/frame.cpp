@@ -271,7 +271,4 @@ void _rwObjectHasFrameSetFrame(RwObjectHasFrame* o, RwFrame* frame)
         o->sync(o);
 }
 RwFrame* _rwObjectHasFrameGetFrame(const RwObjectHasFrame* o) { return static_cast<RwFrame*>(o->object.parent); }
-void* RwObjectGetFrame(const void* object)
-{
-    return object ? static_cast<const RwObject*>(object)->parent : nullptr;
-}
+void* RwObjectGetFrame(const void* object) { return object ? static_cast<const RwObject*>(object)->parent : nullptr; }

@@ -21,8 +21,7 @@ void _rwImageModuleClose() { sFormats.clear(); }
 
 RwImage* RwImageCreate(RwInt32 width, RwInt32 height, RwInt32 depth)
 {
-    if (width <= 0 || height <= 0 || width > 8192 || height > 8192 ||
-        (depth != 4 && depth != 8 && depth != 32))
+    if (width <= 0 || height <= 0 || width > 8192 || height > 8192 || (depth != 4 && depth != 8 && depth != 32))
         return nullptr;
     RwImage* im = static_cast<RwImage*>(_rwPluginObjectAlloc(&_rwImageRegistry));
     if (!im)
@@ -242,8 +241,8 @@ RwImage* RwImageSetFromRaster(RwImage* im, RwRaster* r)
     RwInt32 w = im->width < r->width ? im->width : r->width;
     RwInt32 h = im->height < r->height ? im->height : r->height;
     for (RwInt32 y = 0; y < h; y++)
-        std::memcpy(im->cpPixels + static_cast<size_t>(y) * im->stride, px.data() + static_cast<size_t>(y) * r->width * 4,
-                    static_cast<size_t>(w) * 4);
+        std::memcpy(im->cpPixels + static_cast<size_t>(y) * im->stride,
+                    px.data() + static_cast<size_t>(y) * r->width * 4, static_cast<size_t>(w) * 4);
     return im;
 }
 

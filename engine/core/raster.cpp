@@ -261,10 +261,7 @@ RwBool RwRasterClear(RwInt32 pixelValue)
     return RwRasterClearRect(&rect, pixelValue);
 }
 
-RwRaster* RwRasterShowRaster(RwRaster* r, void*, RwUInt32)
-{
-    return r;
-}
+RwRaster* RwRasterShowRaster(RwRaster* r, void*, RwUInt32) { return r; }
 
 RwImage* RwImageFindRasterFormat(RwImage* image, RwInt32 type, RwInt32* w, RwInt32* h, RwInt32* d, RwInt32* f)
 {

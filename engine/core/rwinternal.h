@@ -44,9 +44,9 @@ struct RwObjectHasFrame;
 typedef void (*rwObjectHasFrameSync)(RwObjectHasFrame* object);
 // Header of every object that hangs off a frame (cameras, atomics, lights).
 struct RwObjectHasFrame {
-    RwObject object;               // parent = the frame
+    RwObject object;  // parent = the frame
     RwObjectHasFrame* nextInFrame;
-    rwObjectHasFrameSync sync;     // called whenever the frame's world matrix changes (may be NULL)
+    rwObjectHasFrameSync sync;  // called whenever the frame's world matrix changes (may be NULL)
 };
 // Attaches (frame non-NULL) or detaches the object.
 void _rwObjectHasFrameSetFrame(RwObjectHasFrame* object, RwFrame* frame);
@@ -57,8 +57,8 @@ struct RwFrame {
     RwMatrix modelling;
     RwMatrix ltm;
     RwFrame* parent;
-    RwFrame* child;   // first child
-    RwFrame* next;    // next sibling
+    RwFrame* child;  // first child
+    RwFrame* next;   // next sibling
     RwObjectHasFrame* objects;
     RwBool ltmValid;
 };
@@ -68,20 +68,20 @@ extern rwPluginRegistry _rwFrameRegistry;
 // Rasters
 // ---------------------------------------------------------------------------------------------
 struct RwRaster {
-    RwRaster* parent;      // itself unless a sub-raster
+    RwRaster* parent;  // itself unless a sub-raster
     RwInt32 width, height, depth, stride;
-    RwInt32 type;          // RwRasterType
-    RwInt32 format;        // RwRasterFormat bits
-    RwInt32 flags;         // creation flags
-    RwInt32 x, y;          // window within the top parent (sub-rasters), top-down pixels
-    RwUInt8* pixels;       // RGBA top-down (texture rasters; camera rasters while locked)
-    RwUInt8* lentPixels;   // buffer lent by RwRasterSetPixels
-    RwInt32 lockMode;      // nonzero while locked
+    RwInt32 type;         // RwRasterType
+    RwInt32 format;       // RwRasterFormat bits
+    RwInt32 flags;        // creation flags
+    RwInt32 x, y;         // window within the top parent (sub-rasters), top-down pixels
+    RwUInt8* pixels;      // RGBA top-down (texture rasters; camera rasters while locked)
+    RwUInt8* lentPixels;  // buffer lent by RwRasterSetPixels
+    RwInt32 lockMode;     // nonzero while locked
     RwBool ownsPixels;
-    RwBool dirty;          // texture pixels changed since the backend last saw them
-    void* backendData;     // backend's handle (GL texture / framebuffer)
-    RwInt32 generation;    // bumps on every upload (lets backends cache)
-    RwTexture* owner;      // texture using this raster (names in the recording log)
+    RwBool dirty;        // texture pixels changed since the backend last saw them
+    void* backendData;   // backend's handle (GL texture / framebuffer)
+    RwInt32 generation;  // bumps on every upload (lets backends cache)
+    RwTexture* owner;    // texture using this raster (names in the recording log)
 };
 extern rwPluginRegistry _rwRasterRegistry;
 RwRaster* _rwRasterTop(RwRaster* raster);
@@ -90,7 +90,7 @@ RwRaster* _rwRasterTop(RwRaster* raster);
 // Images
 // ---------------------------------------------------------------------------------------------
 struct RwImage {
-    RwInt32 flags;     // 1: owns pixels
+    RwInt32 flags;  // 1: owns pixels
     RwInt32 width, height, depth, stride;
     RwUInt8* cpPixels;  // depth 32: R, G, B, A; depth 8/4: palette indices
     RwRGBA* palette;
@@ -158,9 +158,9 @@ struct RwStream {
     RwStreamType type;
     RwStreamAccessType access;
     RwUInt32 position;
-    void* file;        // file streams
-    RwBool ownsFile;   // opened by name
-    RwUInt8* memory;   // memory streams
+    void* file;       // file streams
+    RwBool ownsFile;  // opened by name
+    RwUInt8* memory;  // memory streams
     RwUInt32 memLength;
     RwUInt32 memCapacity;
     RwBool ownsMemory;

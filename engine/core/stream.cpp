@@ -3,10 +3,7 @@
 
 #include <cstring>
 
-static RwStream* NewStream()
-{
-    return static_cast<RwStream*>(RwCalloc(1, sizeof(RwStream)));
-}
+static RwStream* NewStream() { return static_cast<RwStream*>(RwCalloc(1, sizeof(RwStream))); }
 
 RwStream* RwStreamOpen(RwStreamType type, RwStreamAccessType access, const void* data)
 {
@@ -192,8 +189,7 @@ RwStream* RwStreamReadChunkHeaderInfo(RwStream* s, RwChunkHeaderInfo* info)
 
 // The version word holds the library version as it stands (0x34003); the build number is
 // not stored.
-RwStream* _rwStreamWriteVersionedChunkHeader(RwStream* s, RwInt32 type, RwInt32 size, RwUInt32 version,
-                                             RwUInt32)
+RwStream* _rwStreamWriteVersionedChunkHeader(RwStream* s, RwInt32 type, RwInt32 size, RwUInt32 version, RwUInt32)
 {
     RwUInt32 packed = version;
     RwUInt32 words[3] = {static_cast<RwUInt32>(type), static_cast<RwUInt32>(size), packed};
@@ -221,8 +217,7 @@ RwBool RwStreamFindChunk(RwStream* s, RwUInt32 type, RwUInt32* lengthOut, RwUInt
     return FALSE;
 }
 
-template <typename T>
-static RwStream* ReadLE(RwStream* s, T* out, RwUInt32 numBytes)
+template <typename T> static RwStream* ReadLE(RwStream* s, T* out, RwUInt32 numBytes)
 {
     if (!s || !out || numBytes % sizeof(T))
         return nullptr;
@@ -230,8 +225,7 @@ static RwStream* ReadLE(RwStream* s, T* out, RwUInt32 numBytes)
         return nullptr;
     return s;  // host is little-endian
 }
-template <typename T>
-static RwStream* WriteLE(RwStream* s, const T* in, RwUInt32 numBytes)
+template <typename T> static RwStream* WriteLE(RwStream* s, const T* in, RwUInt32 numBytes)
 {
     if (!s || !in || numBytes % sizeof(T))
         return nullptr;

@@ -128,8 +128,14 @@ RwTexture* RwTextureSetAddressingV(RwTexture* t, RwTextureAddressMode a)
         t->addressV = a;
     return t;
 }
-RwTextureAddressMode RwTextureGetAddressingU(const RwTexture* t) { return t ? t->addressU : rwTEXTUREADDRESSNATEXTUREADDRESS; }
-RwTextureAddressMode RwTextureGetAddressingV(const RwTexture* t) { return t ? t->addressV : rwTEXTUREADDRESSNATEXTUREADDRESS; }
+RwTextureAddressMode RwTextureGetAddressingU(const RwTexture* t)
+{
+    return t ? t->addressU : rwTEXTUREADDRESSNATEXTUREADDRESS;
+}
+RwTextureAddressMode RwTextureGetAddressingV(const RwTexture* t)
+{
+    return t ? t->addressV : rwTEXTUREADDRESSNATEXTUREADDRESS;
+}
 RwBool RwTextureSetMipmapping(RwBool e)
 {
     sMipmapping = e;
@@ -463,8 +469,8 @@ const RwTexDictionary* RwTexDictionaryStreamWrite(const RwTexDictionary* d, RwSt
     if (!d || !s)
         return nullptr;
     RwUInt32 count = static_cast<RwUInt32>(RwTexDictionaryGetNumTextures(d));
-    if (!_rwStreamWriteVersionedChunkHeader(s, rwID_TEXDICTIONARY, static_cast<RwInt32>(RwTexDictionaryStreamGetSize(d)),
-                                            rwLIBRARYCURRENTVERSION, 0) ||
+    if (!_rwStreamWriteVersionedChunkHeader(
+            s, rwID_TEXDICTIONARY, static_cast<RwInt32>(RwTexDictionaryStreamGetSize(d)), rwLIBRARYCURRENTVERSION, 0) ||
         !_rwStreamWriteVersionedChunkHeader(s, rwID_STRUCT, 4, rwLIBRARYCURRENTVERSION, 0) || !WriteU32(s, count))
         return nullptr;
     for (RwTexture* t = d->first; t; t = t->dictNext)

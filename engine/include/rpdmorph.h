@@ -20,9 +20,8 @@ RpGeometry* RpDMorphGeometryCreateDMorphTargets(RpGeometry* geometry, RwUInt32 n
 RpGeometry* RpDMorphGeometryDestroyDMorphTargets(RpGeometry* geometry);
 RwUInt32 RpDMorphGeometryGetNumDMorphTargets(const RpGeometry* geometry);
 RpDMorphTarget* RpDMorphGeometryGetDMorphTarget(const RpGeometry* geometry, RwUInt32 index);
-RpGeometry* RpDMorphGeometryAddDMorphTarget(RpGeometry* geometry, RwUInt32 index, RwV3d* vertices,
-                                            RwV3d* normals, RwRGBA* preLightColors, RwTexCoords* texCoords,
-                                            RwUInt32 flags);
+RpGeometry* RpDMorphGeometryAddDMorphTarget(RpGeometry* geometry, RwUInt32 index, RwV3d* vertices, RwV3d* normals,
+                                            RwRGBA* preLightColors, RwTexCoords* texCoords, RwUInt32 flags);
 RpDMorphTarget* RpDMorphTargetSetName(RpDMorphTarget* dMorphTarget, const RwChar* name);
 const RwChar* RpDMorphTargetGetName(RpDMorphTarget* dMorphTarget);
 
@@ -33,17 +32,15 @@ RpAtomic* RpDMorphAtomicSetAnimation(RpAtomic* atomic, RpDMorphAnimation* animat
 RpDMorphAnimation* RpDMorphAtomicGetAnimation(const RpAtomic* atomic);
 RpAtomic* RpDMorphAtomicAddTime(RpAtomic* atomic, RwReal time);
 RwReal RpDMorphAtomicGetAnimTime(const RpAtomic* atomic);
-RpAtomic* RpDMorphAtomicSetAnimLoopCallBack(RpAtomic* atomic, RpAtomic* (*callBack)(RpAtomic*, void*),
-                                            void* data);
+RpAtomic* RpDMorphAtomicSetAnimLoopCallBack(RpAtomic* atomic, RpAtomic* (*callBack)(RpAtomic*, void*), void* data);
 
 RpDMorphAnimation* RpDMorphAnimationCreate(RwUInt32 numDMorphTargets);
 RpDMorphAnimation* RpDMorphAnimationDestroy(RpDMorphAnimation* anim);
 RwUInt32 RpDMorphAnimationGetNumDMorphTargets(RpDMorphAnimation* animation);
 RpDMorphAnimation* RpDMorphAnimationCreateFrames(RpDMorphAnimation* anim, RwUInt32 dMorphTargetIndex,
                                                  RwUInt32 numFrames);
-RpDMorphAnimation* RpDMorphAnimationFrameSet(RpDMorphAnimation* anim, RwUInt32 dMorphTargetIndex,
-                                             RwUInt32 frameIndex, RwReal startValue, RwReal endValue,
-                                             RwReal duration, RwInt32 nextFrame);
+RpDMorphAnimation* RpDMorphAnimationFrameSet(RpDMorphAnimation* anim, RwUInt32 dMorphTargetIndex, RwUInt32 frameIndex,
+                                             RwReal startValue, RwReal endValue, RwReal duration, RwInt32 nextFrame);
 RpDMorphAnimation* RpDMorphAnimationRead(const RwChar* filename);
 RpDMorphAnimation* RpDMorphAnimationWrite(RpDMorphAnimation* animation, const RwChar* filename);
 RpDMorphAnimation* RpDMorphAnimationStreamRead(RwStream* stream);

@@ -77,10 +77,9 @@ RwBool RpHAnimHierarchyAddAnimTime(RpHAnimHierarchy* hierarchy, RwReal time);
 RwBool RpHAnimHierarchySubAnimTime(RpHAnimHierarchy* hierarchy, RwReal time);
 RwBool RpHAnimHierarchyBlend(RpHAnimHierarchy* outHierarchy, RpHAnimHierarchy* inHierarchy1,
                              RpHAnimHierarchy* inHierarchy2, RwReal alpha);
-RpHAnimHierarchy* RpHAnimHierarchySetAnimLoopCallBack(RpHAnimHierarchy* hierarchy, RtAnimCallBack callBack,
-                                                      void* data);
-RpHAnimHierarchy* RpHAnimHierarchySetAnimCallBack(RpHAnimHierarchy* hierarchy, RtAnimCallBack callBack,
-                                                  RwReal time, void* data);
+RpHAnimHierarchy* RpHAnimHierarchySetAnimLoopCallBack(RpHAnimHierarchy* hierarchy, RtAnimCallBack callBack, void* data);
+RpHAnimHierarchy* RpHAnimHierarchySetAnimCallBack(RpHAnimHierarchy* hierarchy, RtAnimCallBack callBack, RwReal time,
+                                                  void* data);
 
 RwBool RpHAnimFrameSetHierarchy(RwFrame* frame, RpHAnimHierarchy* hierarchy);
 RpHAnimHierarchy* RpHAnimFrameGetHierarchy(RwFrame* frame);

@@ -13,8 +13,8 @@ struct RwMatrixWeights {
 RwBool RpSkinPluginAttach();
 RpSkin* RpSkinGeometryGetSkin(RpGeometry* geometry);
 RpGeometry* RpSkinGeometrySetSkin(RpGeometry* geometry, RpSkin* skin);
-RpSkin* RpSkinCreate(RwUInt32 numVertices, RwUInt32 numBones, RwMatrixWeights* vertexWeights,
-                     RwUInt32* vertexIndices, RwMatrix* inverseMatrices);
+RpSkin* RpSkinCreate(RwUInt32 numVertices, RwUInt32 numBones, RwMatrixWeights* vertexWeights, RwUInt32* vertexIndices,
+                     RwMatrix* inverseMatrices);
 RpSkin* RpSkinDestroy(RpSkin* skin);
 RwUInt32 RpSkinGetNumBones(RpSkin* skin);
 const RwMatrixWeights* RpSkinGetVertexBoneWeights(RpSkin* skin);

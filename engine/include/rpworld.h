@@ -184,8 +184,8 @@ RwInt32 RpGeometryAddMorphTargets(RpGeometry* geometry, RwInt32 mtcount);
 RpGeometry* RpGeometrySetFlags(RpGeometry* geometry, RwUInt32 flags);
 RwUInt32 RpGeometryGetFlags(const RpGeometry* geometry);
 RpGeometry* RpGeometryForAllMaterials(RpGeometry* geometry, RpMaterialCallBack fpCallBack, void* pData);
-RpGeometry* RpGeometryTriangleSetVertexIndices(const RpGeometry* geometry, RpTriangle* triangle,
-                                               RwUInt16 vert1, RwUInt16 vert2, RwUInt16 vert3);
+RpGeometry* RpGeometryTriangleSetVertexIndices(const RpGeometry* geometry, RpTriangle* triangle, RwUInt16 vert1,
+                                               RwUInt16 vert2, RwUInt16 vert3);
 RpGeometry* RpGeometryTriangleSetMaterial(RpGeometry* geometry, RpTriangle* triangle, RpMaterial* material);
 RwInt32 RpGeometryRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
                                  RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB);
@@ -281,14 +281,13 @@ struct RpCollisionTriangle {
     RwV3d* vertices[3];
 };
 typedef RpCollisionTriangle* (*RpIntersectionCallBackGeometryTriangle)(RpIntersection* intersection,
-                                                                        RpCollisionTriangle* collTriangle,
-                                                                        RwReal distance, void* data);
-typedef RpCollisionTriangle* (*RpIntersectionCallBackWorldTriangle)(RpIntersection* intersection,
-                                                                     RpWorldSector* sector,
-                                                                     RpCollisionTriangle* collTriangle,
-                                                                     RwReal distance, void* data);
-typedef RpAtomic* (*RpIntersectionCallBackAtomic)(RpIntersection* intersection, RpWorldSector* sector,
-                                                  RpAtomic* atomic, RwReal distance, void* data);
+                                                                       RpCollisionTriangle* collTriangle,
+                                                                       RwReal distance, void* data);
+typedef RpCollisionTriangle* (*RpIntersectionCallBackWorldTriangle)(RpIntersection* intersection, RpWorldSector* sector,
+                                                                    RpCollisionTriangle* collTriangle, RwReal distance,
+                                                                    void* data);
+typedef RpAtomic* (*RpIntersectionCallBackAtomic)(RpIntersection* intersection, RpWorldSector* sector, RpAtomic* atomic,
+                                                  RwReal distance, void* data);
 
 // Every atomic of the world whose bounding sphere meets the primitive; distance along a line
 // (0..1) to the sphere, else 0.

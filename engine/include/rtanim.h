@@ -71,7 +71,7 @@ struct RtAnimInterpolator {
     RtAnimKeyFrameInterpolateCallBack* keyFrameInterpolateCB;
     RtAnimKeyFrameAddCallBack* keyFrameAddCB;
 };
-#define rtANIMGETINTERPFRAME(anim, nodeIndex) \
+#define rtANIMGETINTERPFRAME(anim, nodeIndex)                                                                          \
     ((void*)(((RwUInt8*)(&((anim)[1])) + ((nodeIndex) * (anim)->currentInterpKeyFrameSize))))
 
 RwBool RtAnimInitialize();
@@ -99,7 +99,6 @@ RwBool RtAnimInterpolatorSetCurrentTime(RtAnimInterpolator* anim, RwReal time);
 RwBool RtAnimInterpolatorAddAnimTime(RtAnimInterpolator* anim, RwReal time);
 RwBool RtAnimInterpolatorSubAnimTime(RtAnimInterpolator* anim, RwReal time);
 void RtAnimInterpolatorSetAnimLoopCallBack(RtAnimInterpolator* anim, RtAnimCallBack callBack, void* data);
-void RtAnimInterpolatorSetAnimCallBack(RtAnimInterpolator* anim, RtAnimCallBack callBack, RwReal time,
-                                       void* data);
-RwBool RtAnimInterpolatorBlend(RtAnimInterpolator* outAnim, RtAnimInterpolator* inAnim1,
-                               RtAnimInterpolator* inAnim2, RwReal alpha);
+void RtAnimInterpolatorSetAnimCallBack(RtAnimInterpolator* anim, RtAnimCallBack callBack, RwReal time, void* data);
+RwBool RtAnimInterpolatorBlend(RtAnimInterpolator* outAnim, RtAnimInterpolator* inAnim1, RtAnimInterpolator* inAnim2,
+                               RwReal alpha);

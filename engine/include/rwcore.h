@@ -231,11 +231,9 @@ typedef void* (*RwPluginObjectCopy)(void* dstObject, const void* srcObject, RwIn
                                     RwInt32 sizeInObject);
 typedef RwStream* (*RwPluginDataChunkReadCallBack)(RwStream* stream, RwInt32 binaryLength, void* object,
                                                    RwInt32 offsetInObject, RwInt32 sizeInObject);
-typedef RwStream* (*RwPluginDataChunkWriteCallBack)(RwStream* stream, RwInt32 binaryLength,
-                                                    const void* object, RwInt32 offsetInObject,
-                                                    RwInt32 sizeInObject);
-typedef RwInt32 (*RwPluginDataChunkGetSizeCallBack)(const void* object, RwInt32 offsetInObject,
-                                                    RwInt32 sizeInObject);
+typedef RwStream* (*RwPluginDataChunkWriteCallBack)(RwStream* stream, RwInt32 binaryLength, const void* object,
+                                                    RwInt32 offsetInObject, RwInt32 sizeInObject);
+typedef RwInt32 (*RwPluginDataChunkGetSizeCallBack)(const void* object, RwInt32 offsetInObject, RwInt32 sizeInObject);
 
 // Engine plug-ins: constructed at RwEngineOpen (in registration order), destroyed at
 // RwEngineClose. The object passed to the callbacks is the engine instance.
@@ -258,8 +256,7 @@ RwInt32 RwTextureGetPluginOffset(RwUInt32 pluginID);
 RwInt32 RwRasterRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
                                RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB);
 RwInt32 RwRasterGetPluginOffset(RwUInt32 pluginID);
-RwInt32 RwTexDictionaryRegisterPlugin(RwInt32 size, RwUInt32 pluginID,
-                                      RwPluginObjectConstructor constructCB,
+RwInt32 RwTexDictionaryRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
                                       RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB);
 RwInt32 RwTexDictionaryGetPluginOffset(RwUInt32 pluginID);
 RwInt32 RwImageRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
@@ -492,9 +489,10 @@ RwStream* RwStreamSkip(RwStream* stream, RwUInt32 offset);
 // the chunk's contents.
 RwBool RwStreamFindChunk(RwStream* stream, RwUInt32 type, RwUInt32* lengthOut, RwUInt32* versionOut);
 RwStream* RwStreamReadChunkHeaderInfo(RwStream* stream, RwChunkHeaderInfo* chunkHeaderInfo);
-#define RwStreamWriteChunkHeader(s, t, sz) _rwStreamWriteVersionedChunkHeader((s), (t), (sz), rwLIBRARYCURRENTVERSION, 0)
-RwStream* _rwStreamWriteVersionedChunkHeader(RwStream* stream, RwInt32 type, RwInt32 size,
-                                             RwUInt32 version, RwUInt32 buildNum);
+#define RwStreamWriteChunkHeader(s, t, sz)                                                                             \
+    _rwStreamWriteVersionedChunkHeader((s), (t), (sz), rwLIBRARYCURRENTVERSION, 0)
+RwStream* _rwStreamWriteVersionedChunkHeader(RwStream* stream, RwInt32 type, RwInt32 size, RwUInt32 version,
+                                             RwUInt32 buildNum);
 // Little-endian numbers.
 RwStream* RwStreamReadReal(RwStream* stream, RwReal* reals, RwUInt32 numBytes);
 RwStream* RwStreamWriteReal(RwStream* stream, const RwReal* reals, RwUInt32 numBytes);
@@ -585,8 +583,8 @@ RwRaster* RwRasterRenderFast(RwRaster* raster, RwInt32 x, RwInt32 y);
 RwRaster* RwRasterRenderScaled(RwRaster* raster, RwRect* rect);
 RwRaster* RwRasterShowRaster(RwRaster* raster, void* dev, RwUInt32 flags);
 // The raster format for an image, and the raster's contents from an image (converted).
-RwImage* RwImageFindRasterFormat(RwImage* ipImage, RwInt32 nRasterType, RwInt32* npWidth,
-                                 RwInt32* npHeight, RwInt32* npDepth, RwInt32* npFormat);
+RwImage* RwImageFindRasterFormat(RwImage* ipImage, RwInt32 nRasterType, RwInt32* npWidth, RwInt32* npHeight,
+                                 RwInt32* npDepth, RwInt32* npFormat);
 RwRaster* RwRasterSetFromImage(RwRaster* raster, RwImage* image);
 
 // ---------------------------------------------------------------------------------------------
@@ -773,24 +771,24 @@ RwFrustumTestResult RwCameraFrustumTestSphere(const RwCamera* camera, const RwSp
 // ---------------------------------------------------------------------------------------------
 enum RwRenderState {
     rwRENDERSTATENARENDERSTATE = 0,
-    rwRENDERSTATETEXTURERASTER,        // RwRaster* (NULL: untextured)
-    rwRENDERSTATETEXTUREADDRESS,       // RwTextureAddressMode
+    rwRENDERSTATETEXTURERASTER,   // RwRaster* (NULL: untextured)
+    rwRENDERSTATETEXTUREADDRESS,  // RwTextureAddressMode
     rwRENDERSTATETEXTUREADDRESSU,
     rwRENDERSTATETEXTUREADDRESSV,
     rwRENDERSTATETEXTUREPERSPECTIVE,
-    rwRENDERSTATEZTESTENABLE,          // RwBool
-    rwRENDERSTATESHADEMODE,            // RwShadeMode
-    rwRENDERSTATEZWRITEENABLE,         // RwBool
-    rwRENDERSTATETEXTUREFILTER,        // RwTextureFilterMode
-    rwRENDERSTATESRCBLEND,             // RwBlendFunction
-    rwRENDERSTATEDESTBLEND,            // RwBlendFunction
-    rwRENDERSTATEVERTEXALPHAENABLE,    // RwBool: blending on
-    rwRENDERSTATEBORDERCOLOR,          // packed RGBA
-    rwRENDERSTATEFOGENABLE,            // RwBool
-    rwRENDERSTATEFOGCOLOR,             // packed RWRGBALONG
-    rwRENDERSTATEFOGTYPE,              // RwFogType
-    rwRENDERSTATEFOGDENSITY,           // RwReal* (pointer to the value)
-    rwRENDERSTATECULLMODE = 20,        // RwCullMode
+    rwRENDERSTATEZTESTENABLE,        // RwBool
+    rwRENDERSTATESHADEMODE,          // RwShadeMode
+    rwRENDERSTATEZWRITEENABLE,       // RwBool
+    rwRENDERSTATETEXTUREFILTER,      // RwTextureFilterMode
+    rwRENDERSTATESRCBLEND,           // RwBlendFunction
+    rwRENDERSTATEDESTBLEND,          // RwBlendFunction
+    rwRENDERSTATEVERTEXALPHAENABLE,  // RwBool: blending on
+    rwRENDERSTATEBORDERCOLOR,        // packed RGBA
+    rwRENDERSTATEFOGENABLE,          // RwBool
+    rwRENDERSTATEFOGCOLOR,           // packed RWRGBALONG
+    rwRENDERSTATEFOGTYPE,            // RwFogType
+    rwRENDERSTATEFOGDENSITY,         // RwReal* (pointer to the value)
+    rwRENDERSTATECULLMODE = 20,      // RwCullMode
     rwRENDERSTATESTENCILENABLE,
     rwRENDERSTATESTENCILFAIL,
     rwRENDERSTATESTENCILZFAIL,
@@ -799,8 +797,8 @@ enum RwRenderState {
     rwRENDERSTATESTENCILFUNCTIONREF,
     rwRENDERSTATESTENCILFUNCTIONMASK,
     rwRENDERSTATESTENCILFUNCTIONWRITEMASK,
-    rwRENDERSTATEALPHATESTFUNCTION,    // RwAlphaTestFunction
-    rwRENDERSTATEALPHATESTFUNCTIONREF, // 0..255
+    rwRENDERSTATEALPHATESTFUNCTION,     // RwAlphaTestFunction
+    rwRENDERSTATEALPHATESTFUNCTIONREF,  // 0..255
     rwRENDERSTATECOUNT
 };
 enum RwShadeMode {
@@ -845,7 +843,7 @@ enum RwAlphaTestFunction {
     rwALPHATESTFUNCTIONGREATEREQUAL,
     rwALPHATESTFUNCTIONALWAYS,
 };
-#define RWRGBALONG(r, g, b, a) \
+#define RWRGBALONG(r, g, b, a)                                                                                         \
     ((RwUInt32)((((RwUInt32)(a)) << 24) | (((RwUInt32)(r)) << 16) | (((RwUInt32)(g)) << 8) | ((RwUInt32)(b))))
 
 // Values are passed in the pointer (enums, booleans, packed colours) except where noted.
@@ -870,7 +868,7 @@ typedef RwUInt16 RwImVertexIndex;
 // z between the near and far screen z.
 struct RwIm2DVertex {
     RwReal x, y, z;
-    RwReal rhw;        // reciprocal of the camera-space z
+    RwReal rhw;              // reciprocal of the camera-space z
     RwUInt32 emissiveColor;  // packed RWRGBALONG
     RwReal u, v;
 };
@@ -882,7 +880,7 @@ struct RwIm2DVertex {
 #define RwIm2DVertexSetU(vert, texu, recipz) ((vert)->u = (texu), (void)(recipz))
 #define RwIm2DVertexSetV(vert, texv, recipz) ((vert)->v = (texv), (void)(recipz))
 #define RwIm2DVertexSetIntRGBA(vert, r, g, b, a) ((vert)->emissiveColor = RWRGBALONG((r), (g), (b), (a)))
-#define RwIm2DVertexSetRealRGBA(vert, r, g, b, a) \
+#define RwIm2DVertexSetRealRGBA(vert, r, g, b, a)                                                                      \
     ((vert)->emissiveColor = RWRGBALONG((RwUInt8)(r), (RwUInt8)(g), (RwUInt8)(b), (RwUInt8)(a)))
 #define RwIm2DVertexGetScreenX(vert) ((vert)->x)
 #define RwIm2DVertexGetScreenY(vert) ((vert)->y)
@@ -893,8 +891,7 @@ struct RwIm2DVertex {
 RwReal RwIm2DGetNearScreenZ();
 RwReal RwIm2DGetFarScreenZ();
 RwBool RwIm2DRenderLine(RwIm2DVertex* vertices, RwInt32 numVertices, RwInt32 vert1, RwInt32 vert2);
-RwBool RwIm2DRenderTriangle(RwIm2DVertex* vertices, RwInt32 numVertices, RwInt32 vert1, RwInt32 vert2,
-                            RwInt32 vert3);
+RwBool RwIm2DRenderTriangle(RwIm2DVertex* vertices, RwInt32 numVertices, RwInt32 vert1, RwInt32 vert2, RwInt32 vert3);
 RwBool RwIm2DRenderPrimitive(RwPrimitiveType primType, RwIm2DVertex* vertices, RwInt32 numVertices);
 RwBool RwIm2DRenderIndexedPrimitive(RwPrimitiveType primType, RwIm2DVertex* vertices, RwInt32 numVertices,
                                     RwImVertexIndex* indices, RwInt32 numIndices);
@@ -913,9 +910,9 @@ enum RwIm3DTransformFlags {
     rwIM3D_VERTEXXYZ = 0x0008,
     rwIM3D_VERTEXRGBA = 0x0010,
 };
-#define RwIm3DVertexSetPos(vert, imx, imy, imz) \
+#define RwIm3DVertexSetPos(vert, imx, imy, imz)                                                                        \
     ((vert)->objVertex.x = (imx), (vert)->objVertex.y = (imy), (vert)->objVertex.z = (imz))
-#define RwIm3DVertexSetNormal(vert, imx, imy, imz) \
+#define RwIm3DVertexSetNormal(vert, imx, imy, imz)                                                                     \
     ((vert)->objNormal.x = (imx), (vert)->objNormal.y = (imy), (vert)->objNormal.z = (imz))
 #define RwIm3DVertexSetU(vert, imu) ((vert)->u = (imu))
 #define RwIm3DVertexSetV(vert, imv) ((vert)->v = (imv))

@@ -29,19 +29,19 @@ enum RwTraceKind {
 struct RwTraceRecord {
     RwTraceKind kind;
     const void* object;
-    const RwCamera* camera;      // current camera (NULL outside an update)
-    RwInt32 state;               // RwRenderState for state records
+    const RwCamera* camera;  // current camera (NULL outside an update)
+    RwInt32 state;           // RwRenderState for state records
     RwInt64 value;
-    RwInt32 primType;            // RwPrimitiveType of draws
+    RwInt32 primType;  // RwPrimitiveType of draws
     RwInt32 numVertices;
     RwInt32 numIndices;
-    const RwRaster* raster;      // texture raster bound at a draw
-    const RwRaster* target;      // raster drawn into (the camera raster or a sub-raster)
+    const RwRaster* raster;  // texture raster bound at a draw
+    const RwRaster* target;  // raster drawn into (the camera raster or a sub-raster)
     RwRect rect;
-    RwRGBA colour;               // clear colour, or the first vertex's colour of a draw
+    RwRGBA colour;  // clear colour, or the first vertex's colour of a draw
     RwMatrix matrix;
-    RwV3d firstVertex;           // first vertex position (2-D: screen x, y, z)
-    RwChar name[32];             // texture name at a draw, if the raster belongs to a texture
+    RwV3d firstVertex;  // first vertex position (2-D: screen x, y, z)
+    RwChar name[32];    // texture name at a draw, if the raster belongs to a texture
     // Immediate draws: the first rwTRACEMAXVERTICES vertices as drawn (after indexing).
     RwInt32 numLogged;
     RwV3d pos[8];

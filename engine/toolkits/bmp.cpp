@@ -5,7 +5,10 @@
 
 #include <cstring>
 
-static RwUInt32 U32(const RwUInt8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<RwUInt32>(p[3]) << 24); }
+static RwUInt32 U32(const RwUInt8* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<RwUInt32>(p[3]) << 24);
+}
 static RwUInt16 U16(const RwUInt8* p) { return static_cast<RwUInt16>(p[0] | (p[1] << 8)); }
 
 static RwImage* Decode(const RwUInt8* d, RwUInt32 size)

@@ -5,7 +5,10 @@
 
 #include <cstring>
 
-static RwUInt32 U32(const RwUInt8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<RwUInt32>(p[3]) << 24); }
+static RwUInt32 U32(const RwUInt8* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<RwUInt32>(p[3]) << 24);
+}
 
 static RwUInt8 Channel(RwUInt32 px, RwUInt32 mask)
 {
@@ -120,8 +123,8 @@ RwImage* RtDDSImageReadMemory(const RwUInt8* d, RwUInt32 size)
     for (RwUInt32 y = 0; y < h; y++)
         for (RwUInt32 x = 0; x < w; x++) {
             const RwUInt8* s = p + static_cast<size_t>(y) * pitch + x * bytes;
-            RwUInt32 px = s[0] | (s[1] << 8) | (bytes > 2 ? s[2] << 16 : 0) |
-                          (bytes > 3 ? static_cast<RwUInt32>(s[3]) << 24 : 0);
+            RwUInt32 px =
+                s[0] | (s[1] << 8) | (bytes > 2 ? s[2] << 16 : 0) | (bytes > 3 ? static_cast<RwUInt32>(s[3]) << 24 : 0);
             RwUInt8* o = im->cpPixels + static_cast<size_t>(y) * im->stride + x * 4;
             o[0] = Channel(px, rm);
             o[1] = Channel(px, gm);

@@ -24,44 +24,54 @@ RwInt32 g_atomicOffset = -1;
 MatExt* MExt(const RpMaterial* m) { return (m && g_matOffset > 0) ? (MatExt*)((RwUInt8*)m + g_matOffset) : NULL; }
 RwBool* AExt(const RpAtomic* a) { return (a && g_atomicOffset > 0) ? (RwBool*)((RwUInt8*)a + g_atomicOffset) : NULL; }
 
-void* MatCtor(void* o, RwInt32 off, RwInt32) {
+void* MatCtor(void* o, RwInt32 off, RwInt32)
+{
     std::memset((RwUInt8*)o + off, 0, sizeof(MatExt));
     return o;
 }
-void* MatDtor(void* o, RwInt32 off, RwInt32) {
+void* MatDtor(void* o, RwInt32 off, RwInt32)
+{
     MatExt* e = (MatExt*)((RwUInt8*)o + off);
-    if (e->envTexture) RwTextureDestroy(e->envTexture);
+    if (e->envTexture)
+        RwTextureDestroy(e->envTexture);
     e->envTexture = NULL;
     return o;
 }
-void* MatCopy(void* d, const void* s, RwInt32 off, RwInt32) {
+void* MatCopy(void* d, const void* s, RwInt32 off, RwInt32)
+{
     MatExt* de = (MatExt*)((RwUInt8*)d + off);
     *de = *(const MatExt*)((const RwUInt8*)s + off);
-    if (de->envTexture) RwTextureAddRef(de->envTexture);
+    if (de->envTexture)
+        RwTextureAddRef(de->envTexture);
     return d;
 }
-void* AtomicCtor(void* o, RwInt32 off, RwInt32) {
+void* AtomicCtor(void* o, RwInt32 off, RwInt32)
+{
     *(RwBool*)((RwUInt8*)o + off) = FALSE;
     return o;
 }
 
-RwBool Query(const RpAtomic* a) {
+RwBool Query(const RpAtomic* a)
+{
     RwBool* e = AExt(a);
     return e && *e;
 }
 
 void EnvPass(const rpMeshSource* mesh, RwInt32 matIndex, const std::vector<RwIm3DVertex>& verts,
-             const std::vector<RwImVertexIndex>& indices, const RwV3d* worldNormals) {
+             const std::vector<RwImVertexIndex>& indices, const RwV3d* worldNormals)
+{
     RpMaterial* mat = mesh->materials[matIndex];
     MatExt* e = MExt(mat);
     if (!e || !worldNormals || !e->envTexture ||
         (e->effect != rpMATFXEFFECTENVMAP && e->effect != rpMATFXEFFECTBUMPENVMAP))
         return;
     RwFrame* frame = e->envFrame;
-    if (!frame && RwCameraGetCurrentCamera()) frame = RwCameraGetFrame(RwCameraGetCurrentCamera());
+    if (!frame && RwCameraGetCurrentCamera())
+        frame = RwCameraGetFrame(RwCameraGetCurrentCamera());
     RwMatrix f;
     _rpMatrixIdentity(&f);
-    if (frame) f = *RwFrameGetLTM(frame);
+    if (frame)
+        f = *RwFrameGetLTM(frame);
     RwV3d right = _rpNormalize(f.right), up = _rpNormalize(f.up);
     RwReal c = e->coef < 0 ? 0 : (e->coef > 1 ? 1 : e->coef);
     RwUInt32 colour = RWRGBALONG(255, 255, 255, (RwUInt32)(c * 255.0f + 0.5f));
@@ -92,80 +102,103 @@ void EnvPass(const rpMeshSource* mesh, RwInt32 matIndex, const std::vector<RwIm3
 }
 
 // Material extension: effect, coefficient, frame-buffer alpha, map texture name ("" for none).
-RwInt32 MatExtSize(const void* o) {
+RwInt32 MatExtSize(const void* o)
+{
     MatExt* e = MExt((const RpMaterial*)o);
-    if (!e || e->effect == rpMATFXEFFECTNULL) return 0;
+    if (!e || e->effect == rpMATFXEFFECTNULL)
+        return 0;
     return 12 + (RwInt32)_rpStringSize(e->envTexture ? RwTextureGetName(e->envTexture) : "");
 }
-RwStream* MatExtWrite(RwStream* s, const void* o) {
+RwStream* MatExtWrite(RwStream* s, const void* o)
+{
     MatExt* e = MExt((const RpMaterial*)o);
     RwInt32 head[3] = {e->effect, 0, e->fbAlpha};
     std::memcpy(&head[1], &e->coef, 4);
-    if (!RwStreamWrite(s, head, 12)) return NULL;
+    if (!RwStreamWrite(s, head, 12))
+        return NULL;
     return _rpWriteString(s, e->envTexture ? RwTextureGetName(e->envTexture) : "") ? s : NULL;
 }
-RwStream* MatExtRead(RwStream* s, RwInt32 length, void* o) {
+RwStream* MatExtRead(RwStream* s, RwInt32 length, void* o)
+{
     RpMaterial* m = (RpMaterial*)o;
     RwInt32 head[3];
     RwChar name[rwTEXTUREBASENAMELENGTH];
-    if (length < 12 || RwStreamRead(s, head, 12) != 12 || !_rpReadString(s, name, sizeof(name))) return NULL;
+    if (length < 12 || RwStreamRead(s, head, 12) != 12 || !_rpReadString(s, name, sizeof(name)))
+        return NULL;
     RwReal coef;
     std::memcpy(&coef, &head[1], 4);
-    if (!std::isfinite(coef)) coef = 0;
-    if (head[0] < rpMATFXEFFECTNULL || head[0] > rpMATFXEFFECTDUALUVTRANSFORM) return NULL;
+    if (!std::isfinite(coef))
+        coef = 0;
+    if (head[0] < rpMATFXEFFECTNULL || head[0] > rpMATFXEFFECTDUALUVTRANSFORM)
+        return NULL;
     RpMatFXMaterialSetEffects(m, (RpMatFXMaterialFlags)head[0]);
     RwTexture* t = name[0] ? RwTextureRead(name, NULL) : NULL;
     RpMatFXMaterialSetupEnvMap(m, t, NULL, head[2], coef);
-    if (t) RwTextureDestroy(t);  // the material holds its own reference
+    if (t)
+        RwTextureDestroy(t);  // the material holds its own reference
     return s;
 }
 }  // namespace
 
-RwBool RpMatFXPluginAttach() {
-    if (g_matOffset < 0) g_matOffset = RpMaterialRegisterPlugin(sizeof(MatExt), rwID_MATERIALEFFECTSPLUGIN, MatCtor, MatDtor, MatCopy);
-    if (g_atomicOffset < 0) g_atomicOffset = RpAtomicRegisterPlugin(sizeof(RwBool), rwID_MATERIALEFFECTSPLUGIN, AtomicCtor, NULL, NULL);
-    if (g_matOffset <= 0 || g_atomicOffset <= 0) return FALSE;
+RwBool RpMatFXPluginAttach()
+{
+    if (g_matOffset < 0)
+        g_matOffset = RpMaterialRegisterPlugin(sizeof(MatExt), rwID_MATERIALEFFECTSPLUGIN, MatCtor, MatDtor, MatCopy);
+    if (g_atomicOffset < 0)
+        g_atomicOffset = RpAtomicRegisterPlugin(sizeof(RwBool), rwID_MATERIALEFFECTSPLUGIN, AtomicCtor, NULL, NULL);
+    if (g_matOffset <= 0 || g_atomicOffset <= 0)
+        return FALSE;
     _rpExtRegister(rpEXTMATERIAL, rwID_MATERIALEFFECTSPLUGIN, MatExtRead, MatExtWrite, MatExtSize);
     _rpSetMatFXQuery(Query);
     _rpSetMatFXPass(EnvPass);
     return TRUE;
 }
 
-RpAtomic* RpMatFXAtomicEnableEffects(RpAtomic* atomic) {
+RpAtomic* RpMatFXAtomicEnableEffects(RpAtomic* atomic)
+{
     RwBool* e = AExt(atomic);
-    if (!e) return NULL;
+    if (!e)
+        return NULL;
     *e = TRUE;
     return atomic;
 }
 
 RwBool RpMatFXAtomicQueryEffects(RpAtomic* atomic) { return Query(atomic); }
 
-RpWorldSector* RpMatFXWorldSectorEnableEffects(RpWorldSector* sector) {
-    if (!sector) return NULL;
+RpWorldSector* RpMatFXWorldSectorEnableEffects(RpWorldSector* sector)
+{
+    if (!sector)
+        return NULL;
     sector->matFXEnabled = TRUE;
     return sector;
 }
 
-RpMaterial* RpMatFXMaterialSetEffects(RpMaterial* m, RpMatFXMaterialFlags flags) {
+RpMaterial* RpMatFXMaterialSetEffects(RpMaterial* m, RpMatFXMaterialFlags flags)
+{
     MatExt* e = MExt(m);
-    if (!e) return NULL;
+    if (!e)
+        return NULL;
     e->effect = flags;
     if (flags == rpMATFXEFFECTNULL) {
-        if (e->envTexture) RwTextureDestroy(e->envTexture);
+        if (e->envTexture)
+            RwTextureDestroy(e->envTexture);
         e->envTexture = NULL;
         e->envFrame = NULL;
     }
     return m;
 }
 
-RpMatFXMaterialFlags RpMatFXMaterialGetEffects(const RpMaterial* m) {
+RpMatFXMaterialFlags RpMatFXMaterialGetEffects(const RpMaterial* m)
+{
     MatExt* e = MExt(m);
     return e ? e->effect : rpMATFXEFFECTNULL;
 }
 
-RpMaterial* RpMatFXMaterialSetupEnvMap(RpMaterial* m, RwTexture* texture, RwFrame* frame, RwBool fbAlpha, RwReal coef) {
+RpMaterial* RpMatFXMaterialSetupEnvMap(RpMaterial* m, RwTexture* texture, RwFrame* frame, RwBool fbAlpha, RwReal coef)
+{
     MatExt* e = MExt(m);
-    if (!e) return NULL;
+    if (!e)
+        return NULL;
     RpMatFXMaterialSetEnvMapTexture(m, texture);
     e->envFrame = frame;
     e->fbAlpha = fbAlpha;
@@ -173,52 +206,66 @@ RpMaterial* RpMatFXMaterialSetupEnvMap(RpMaterial* m, RwTexture* texture, RwFram
     return m;
 }
 
-RpMaterial* RpMatFXMaterialSetEnvMapTexture(RpMaterial* m, RwTexture* texture) {
+RpMaterial* RpMatFXMaterialSetEnvMapTexture(RpMaterial* m, RwTexture* texture)
+{
     MatExt* e = MExt(m);
-    if (!e) return NULL;
-    if (texture) RwTextureAddRef(texture);
-    if (e->envTexture) RwTextureDestroy(e->envTexture);
+    if (!e)
+        return NULL;
+    if (texture)
+        RwTextureAddRef(texture);
+    if (e->envTexture)
+        RwTextureDestroy(e->envTexture);
     e->envTexture = texture;
     return m;
 }
 
-RpMaterial* RpMatFXMaterialSetEnvMapFrame(RpMaterial* m, RwFrame* frame) {
+RpMaterial* RpMatFXMaterialSetEnvMapFrame(RpMaterial* m, RwFrame* frame)
+{
     MatExt* e = MExt(m);
-    if (!e) return NULL;
+    if (!e)
+        return NULL;
     e->envFrame = frame;
     return m;
 }
 
-RpMaterial* RpMatFXMaterialSetEnvMapFrameBufferAlpha(RpMaterial* m, RwBool fbAlpha) {
+RpMaterial* RpMatFXMaterialSetEnvMapFrameBufferAlpha(RpMaterial* m, RwBool fbAlpha)
+{
     MatExt* e = MExt(m);
-    if (!e) return NULL;
+    if (!e)
+        return NULL;
     e->fbAlpha = fbAlpha;
     return m;
 }
 
-RpMaterial* RpMatFXMaterialSetEnvMapCoefficient(RpMaterial* m, RwReal coef) {
+RpMaterial* RpMatFXMaterialSetEnvMapCoefficient(RpMaterial* m, RwReal coef)
+{
     MatExt* e = MExt(m);
-    if (!e) return NULL;
+    if (!e)
+        return NULL;
     e->coef = coef;
     return m;
 }
 
-RwTexture* RpMatFXMaterialGetEnvMapTexture(const RpMaterial* m) {
+RwTexture* RpMatFXMaterialGetEnvMapTexture(const RpMaterial* m)
+{
     MatExt* e = MExt(m);
     return e ? e->envTexture : NULL;
 }
 
-RwFrame* RpMatFXMaterialGetEnvMapFrame(const RpMaterial* m) {
+RwFrame* RpMatFXMaterialGetEnvMapFrame(const RpMaterial* m)
+{
     MatExt* e = MExt(m);
     return e ? e->envFrame : NULL;
 }
 
-RwBool RpMatFXMaterialGetEnvMapFrameBufferAlpha(const RpMaterial* m) {
+RwBool RpMatFXMaterialGetEnvMapFrameBufferAlpha(const RpMaterial* m)
+{
     MatExt* e = MExt(m);
     return e ? e->fbAlpha : FALSE;
 }
 
-RwReal RpMatFXMaterialGetEnvMapCoefficient(const RpMaterial* m) {
+RwReal RpMatFXMaterialGetEnvMapCoefficient(const RpMaterial* m)
+{
     MatExt* e = MExt(m);
     return e ? e->coef : 0.0f;
 }

@@ -9,7 +9,8 @@ static std::mt19937 g_mt(0);
 
 RwBool RpRandomPluginAttach() { return TRUE; }
 
-RwUInt32 RpRandom() {
+RwUInt32 RpRandom()
+{
     g_lcg = g_lcg * 1103515245u + 12345u;
     return (g_lcg >> 1) & 0x7fffffffu;
 }

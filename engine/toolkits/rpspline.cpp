@@ -26,27 +26,36 @@ namespace {
 const RwInt32 kArcSteps = 256;
 const RwInt32 kMaxPoints = 65536;
 
-RwV3d Lerp(const RwV3d& a, const RwV3d& b, RwReal t) {
+RwV3d Lerp(const RwV3d& a, const RwV3d& b, RwReal t)
+{
     return RwV3d{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
 }
 
-RwV3d EvalOpen(const RpSpline* s, RwReal where) {
+RwV3d EvalOpen(const RpSpline* s, RwReal where)
+{
     const RwInt32 n = s->numCtrlPoints;
-    if (n == 1) return s->points[0];
+    if (n == 1)
+        return s->points[0];
     const RwInt32 d = n - 1 < 3 ? n - 1 : 3;
     const RwInt32 span = n - d;
-    if (!(where > 0)) where = 0;  // NaN too
-    if (where > 1) where = 1;
+    if (!(where > 0))
+        where = 0;  // NaN too
+    if (where > 1)
+        where = 1;
     RwReal u = where * (RwReal)span;
     auto knot = [&](RwInt32 i) -> RwReal {
-        if (i <= d) return 0.0f;
-        if (i >= n) return (RwReal)span;
+        if (i <= d)
+            return 0.0f;
+        if (i >= n)
+            return (RwReal)span;
         return (RwReal)(i - d);
     };
     RwInt32 k = d + (RwInt32)std::floor(u);
-    if (k > n - 1) k = n - 1;
+    if (k > n - 1)
+        k = n - 1;
     RwV3d p[4];
-    for (RwInt32 j = 0; j <= d; j++) p[j] = s->points[k - d + j];
+    for (RwInt32 j = 0; j <= d; j++)
+        p[j] = s->points[k - d + j];
     for (RwInt32 r = 1; r <= d; r++)
         for (RwInt32 j = d; j >= r; j--) {
             RwInt32 i = k - d + j;
@@ -57,14 +66,17 @@ RwV3d EvalOpen(const RpSpline* s, RwReal where) {
     return p[d];
 }
 
-RwV3d EvalClosed(const RpSpline* s, RwReal where) {
+RwV3d EvalClosed(const RpSpline* s, RwReal where)
+{
     const RwInt32 n = s->numCtrlPoints;
     where -= std::floor(where);
-    if (!(where >= 0 && where < 1)) where = 0;  // NaN, or rounding up to 1
+    if (!(where >= 0 && where < 1))
+        where = 0;  // NaN, or rounding up to 1
     RwReal u = where * (RwReal)n;
     RwInt32 seg = (RwInt32)std::floor(u);
     RwReal t = u - (RwReal)seg;
-    if (seg >= n) seg = n - 1;
+    if (seg >= n)
+        seg = n - 1;
     const RwV3d& p0 = s->points[(seg + n - 1) % n];
     const RwV3d& p1 = s->points[seg % n];
     const RwV3d& p2 = s->points[(seg + 1) % n];
@@ -78,11 +90,13 @@ RwV3d EvalClosed(const RpSpline* s, RwReal where) {
                  b0 * p0.z + b1 * p1.z + b2 * p2.z + b3 * p3.z};
 }
 
-RwV3d Eval(const RpSpline* s, RwReal where) {
+RwV3d Eval(const RpSpline* s, RwReal where)
+{
     return s->type == rpSPLINETYPECLOSEDLOOPBSPLINE ? EvalClosed(s, where) : EvalOpen(s, where);
 }
 
-void BuildArc(RpSpline* s) {
+void BuildArc(RpSpline* s)
+{
     s->arc->assign(kArcSteps + 1, 0.0f);
     RwV3d prev = Eval(s, 0.0f);
     for (RwInt32 k = 1; k <= kArcSteps; k++) {
@@ -94,13 +108,18 @@ void BuildArc(RpSpline* s) {
 }
 
 // Plain parameter at a fraction of the length.
-RwReal ParamAtLength(const RpSpline* s, RwReal frac) {
+RwReal ParamAtLength(const RpSpline* s, RwReal frac)
+{
     const std::vector<RwReal>& a = *s->arc;
     RwReal total = a.back();
-    if (!(total > 0) || !std::isfinite(total)) return frac;
-    if (s->type == rpSPLINETYPECLOSEDLOOPBSPLINE) frac -= std::floor(frac);
-    if (frac <= 0) return 0;
-    if (frac >= 1) return 1;
+    if (!(total > 0) || !std::isfinite(total))
+        return frac;
+    if (s->type == rpSPLINETYPECLOSEDLOOPBSPLINE)
+        frac -= std::floor(frac);
+    if (frac <= 0)
+        return 0;
+    if (frac >= 1)
+        return 1;
     RwReal want = frac * total;
     RwInt32 lo = 0, hi = kArcSteps;
     while (hi - lo > 1) {
@@ -112,8 +131,10 @@ RwReal ParamAtLength(const RpSpline* s, RwReal frac) {
     }
     RwReal seg = a[hi] - a[lo];
     RwReal t = seg > 0 ? (want - a[lo]) / seg : 0;
-    if (!(t >= 0)) t = 0;
-    if (t > 1) t = 1;
+    if (!(t >= 0))
+        t = 0;
+    if (t > 1)
+        t = 1;
     return ((RwReal)lo + t) / kArcSteps;
 }
 
@@ -122,11 +143,15 @@ RwBool Smooth(RwInt32 path) { return path == rpSPLINEPATHSMOOTH || path == rpSPL
 
 RwBool RpSplinePluginAttach() { return TRUE; }
 
-RpSpline* RpSplineCreate(RwInt32 numCtrlPoints, RwInt32 type, RwV3d* ctrlPoints) {
-    if (numCtrlPoints < 1 || numCtrlPoints > kMaxPoints) return NULL;
-    if (type != rpSPLINETYPEOPENLOOPBSPLINE && type != rpSPLINETYPECLOSEDLOOPBSPLINE) return NULL;
+RpSpline* RpSplineCreate(RwInt32 numCtrlPoints, RwInt32 type, RwV3d* ctrlPoints)
+{
+    if (numCtrlPoints < 1 || numCtrlPoints > kMaxPoints)
+        return NULL;
+    if (type != rpSPLINETYPEOPENLOOPBSPLINE && type != rpSPLINETYPECLOSEDLOOPBSPLINE)
+        return NULL;
     RpSpline* s = (RpSpline*)RwCalloc(1, sizeof(RpSpline));
-    if (!s) return NULL;
+    if (!s)
+        return NULL;
     s->type = type;
     s->numCtrlPoints = numCtrlPoints;
     s->points = (RwV3d*)RwCalloc(numCtrlPoints, sizeof(RwV3d));
@@ -134,14 +159,17 @@ RpSpline* RpSplineCreate(RwInt32 numCtrlPoints, RwInt32 type, RwV3d* ctrlPoints)
         RwFree(s);
         return NULL;
     }
-    if (ctrlPoints) std::memcpy(s->points, ctrlPoints, numCtrlPoints * sizeof(RwV3d));
+    if (ctrlPoints)
+        std::memcpy(s->points, ctrlPoints, numCtrlPoints * sizeof(RwV3d));
     s->arc = new std::vector<RwReal>();
     BuildArc(s);
     return s;
 }
 
-RwBool RpSplineDestroy(RpSpline* s) {
-    if (!s) return FALSE;
+RwBool RpSplineDestroy(RpSpline* s)
+{
+    if (!s)
+        return FALSE;
     delete s->arc;
     RwFree(s->points);
     RwFree(s);
@@ -150,29 +178,37 @@ RwBool RpSplineDestroy(RpSpline* s) {
 
 RwInt32 RpSplineGetNumControlPoints(const RpSpline* s) { return s ? s->numCtrlPoints : 0; }
 
-RwV3d* RpSplineGetControlPoint(RpSpline* s, RwInt32 control, RwV3d* point) {
-    if (!s || !point || control < 0 || control >= s->numCtrlPoints) return NULL;
+RwV3d* RpSplineGetControlPoint(RpSpline* s, RwInt32 control, RwV3d* point)
+{
+    if (!s || !point || control < 0 || control >= s->numCtrlPoints)
+        return NULL;
     *point = s->points[control];
     return point;
 }
 
-RpSpline* RpSplineSetControlPoint(RpSpline* s, RwInt32 control, RwV3d* point) {
-    if (!s || !point || control < 0 || control >= s->numCtrlPoints) return NULL;
+RpSpline* RpSplineSetControlPoint(RpSpline* s, RwInt32 control, RwV3d* point)
+{
+    if (!s || !point || control < 0 || control >= s->numCtrlPoints)
+        return NULL;
     s->points[control] = *point;
     BuildArc(s);
     return s;
 }
 
-RwV3d* RpSplineFindPosition(RpSpline* s, RwInt32 path, RwReal where, RwV3d* pos, RwV3d* tangent) {
-    if (!s || !pos || !std::isfinite(where)) return NULL;
+RwV3d* RpSplineFindPosition(RpSpline* s, RwInt32 path, RwReal where, RwV3d* pos, RwV3d* tangent)
+{
+    if (!s || !pos || !std::isfinite(where))
+        return NULL;
     RwReal u = Smooth(path) ? ParamAtLength(s, where) : where;
     *pos = Eval(s, u);
     if (tangent) {
         const RwReal e = 1.0f / (4.0f * kArcSteps);
         RwReal a = u - e, b = u + e;
         if (s->type != rpSPLINETYPECLOSEDLOOPBSPLINE) {
-            if (a < 0) a = 0;
-            if (b > 1) b = 1;
+            if (a < 0)
+                a = 0;
+            if (b > 1)
+                b = 1;
         }
         RwV3d pa = Eval(s, a), pb = Eval(s, b);
         *tangent = _rpNormalize(RwV3d{pb.x - pa.x, pb.y - pa.y, pb.z - pa.z});
@@ -180,14 +216,19 @@ RwV3d* RpSplineFindPosition(RpSpline* s, RwInt32 path, RwReal where, RwV3d* pos,
     return pos;
 }
 
-RwMatrix* RpSplineFindMatrix(RpSpline* s, RwInt32 path, RwReal where, RwV3d* up, RwMatrix* m) {
-    if (!s || !m) return NULL;
+RwMatrix* RpSplineFindMatrix(RpSpline* s, RwInt32 path, RwReal where, RwV3d* up, RwMatrix* m)
+{
+    if (!s || !m)
+        return NULL;
     RwV3d pos, at;
-    if (!RpSplineFindPosition(s, path, where, &pos, &at)) return NULL;
+    if (!RpSplineFindPosition(s, path, where, &pos, &at))
+        return NULL;
     RwV3d u = up ? _rpNormalize(*up) : RwV3d{0, 1, 0};
     RwV3d right = _rpCross(u, at);
-    if (_rpDot(right, right) < 1e-12f) right = _rpCross(RwV3d{0, 0, 1}, at);
-    if (_rpDot(right, right) < 1e-12f) right = RwV3d{1, 0, 0};
+    if (_rpDot(right, right) < 1e-12f)
+        right = _rpCross(RwV3d{0, 0, 1}, at);
+    if (_rpDot(right, right) < 1e-12f)
+        right = RwV3d{1, 0, 0};
     right = _rpNormalize(right);
     RwV3d realUp = _rpCross(at, right);
     std::memset(m, 0, sizeof(*m));
@@ -202,40 +243,52 @@ RwMatrix* RpSplineFindMatrix(RpSpline* s, RwInt32 path, RwReal where, RwV3d* up,
 RwReal RpSplineFindLength(RpSpline* s, RwInt32) { return s ? s->arc->back() : 0.0f; }
 
 // Chunk 0x0C contents: point count, type, then the points.
-RwInt32 RpSplineStreamGetSize(const RpSpline* s) {
-    return s ? rwCHUNKHEADERSIZE + 8 + s->numCtrlPoints * 12 : 0;
-}
+RwInt32 RpSplineStreamGetSize(const RpSpline* s) { return s ? rwCHUNKHEADERSIZE + 8 + s->numCtrlPoints * 12 : 0; }
 
-const RpSpline* RpSplineStreamWrite(const RpSpline* s, RwStream* st) {
-    if (!s || !st) return NULL;
-    if (!RwStreamWriteChunkHeader(st, rwID_SPLINE, RpSplineStreamGetSize(s) - rwCHUNKHEADERSIZE)) return NULL;
+const RpSpline* RpSplineStreamWrite(const RpSpline* s, RwStream* st)
+{
+    if (!s || !st)
+        return NULL;
+    if (!RwStreamWriteChunkHeader(st, rwID_SPLINE, RpSplineStreamGetSize(s) - rwCHUNKHEADERSIZE))
+        return NULL;
     RwInt32 head[2] = {s->numCtrlPoints, s->type};
-    if (!RwStreamWrite(st, head, 8) || !RwStreamWrite(st, s->points, s->numCtrlPoints * 12)) return NULL;
+    if (!RwStreamWrite(st, head, 8) || !RwStreamWrite(st, s->points, s->numCtrlPoints * 12))
+        return NULL;
     return s;
 }
 
-RpSpline* RpSplineStreamRead(RwStream* st) {
-    if (!st) return NULL;
+RpSpline* RpSplineStreamRead(RwStream* st)
+{
+    if (!st)
+        return NULL;
     RwInt32 head[2];
-    if (RwStreamRead(st, head, 8) != 8 || head[0] < 1 || head[0] > kMaxPoints) return NULL;
+    if (RwStreamRead(st, head, 8) != 8 || head[0] < 1 || head[0] > kMaxPoints)
+        return NULL;
     std::vector<RwV3d> pts(head[0]);
-    if (!_rpReadReals(st, (RwReal*)pts.data(), head[0] * 3)) return NULL;
+    if (!_rpReadReals(st, (RwReal*)pts.data(), head[0] * 3))
+        return NULL;
     return RpSplineCreate(head[0], head[1], pts.data());
 }
 
-RpSpline* RpSplineRead(const RwChar* name) {
+RpSpline* RpSplineRead(const RwChar* name)
+{
     RwStream* st = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, name);
-    if (!st) return NULL;
+    if (!st)
+        return NULL;
     RpSpline* s = NULL;
-    if (RwStreamFindChunk(st, rwID_SPLINE, NULL, NULL)) s = RpSplineStreamRead(st);
+    if (RwStreamFindChunk(st, rwID_SPLINE, NULL, NULL))
+        s = RpSplineStreamRead(st);
     RwStreamClose(st, NULL);
     return s;
 }
 
-RwBool RpSplineWrite(RpSpline* s, const RwChar* name) {
-    if (!s) return FALSE;
+RwBool RpSplineWrite(RpSpline* s, const RwChar* name)
+{
+    if (!s)
+        return FALSE;
     RwStream* st = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, name);
-    if (!st) return FALSE;
+    if (!st)
+        return FALSE;
     RwBool ok = RpSplineStreamWrite(s, st) != NULL;
     RwStreamClose(st, NULL);
     return ok;

@@ -17,13 +17,15 @@ struct InterpHeader {
     RtAnimKeyFrameHeader* k1;
     RtAnimKeyFrameHeader* k2;
 };
-std::vector<RtAnimInterpolatorInfo>& Schemes() {
+std::vector<RtAnimInterpolatorInfo>& Schemes()
+{
     static std::vector<RtAnimInterpolatorInfo> schemes;
     return schemes;
 }
 const RwInt32 kMaxFrames = 1 << 20;
 
-RtAnimKeyFrameHeader* KeyAt(const RtAnimAnimation* a, RwInt32 i) {
+RtAnimKeyFrameHeader* KeyAt(const RtAnimAnimation* a, RwInt32 i)
+{
     return (RtAnimKeyFrameHeader*)((RwUInt8*)a->pFrames + (size_t)i * a->interpInfo->animKeyFrameSize);
 }
 InterpHeader* InterpAt(RtAnimInterpolator* I, RwInt32 node) { return (InterpHeader*)rtANIMGETINTERPFRAME(I, node); }
@@ -31,7 +33,8 @@ InterpHeader* InterpAt(RtAnimInterpolator* I, RwInt32 node) { return (InterpHead
 
 RwBool RtAnimInitialize() { return TRUE; }
 
-RwBool RtAnimRegisterInterpolationScheme(RtAnimInterpolatorInfo* info) {
+RwBool RtAnimRegisterInterpolationScheme(RtAnimInterpolatorInfo* info)
+{
     if (!info || info->interpKeyFrameSize < (RwInt32)sizeof(InterpHeader) ||
         info->animKeyFrameSize < (RwInt32)sizeof(RtAnimKeyFrameHeader))
         return FALSE;
@@ -44,23 +47,29 @@ RwBool RtAnimRegisterInterpolationScheme(RtAnimInterpolatorInfo* info) {
     return TRUE;
 }
 
-RtAnimInterpolatorInfo* RtAnimGetInterpolatorInfo(RwInt32 typeID) {
+RtAnimInterpolatorInfo* RtAnimGetInterpolatorInfo(RwInt32 typeID)
+{
     for (RtAnimInterpolatorInfo& s : Schemes())
-        if (s.typeID == typeID) return &s;
+        if (s.typeID == typeID)
+            return &s;
     return NULL;
 }
 
-RtAnimAnimation* RtAnimAnimationCreate(RwInt32 typeID, RwInt32 numFrames, RwInt32 flags, RwReal duration) {
+RtAnimAnimation* RtAnimAnimationCreate(RwInt32 typeID, RwInt32 numFrames, RwInt32 flags, RwReal duration)
+{
     RtAnimInterpolatorInfo* info = RtAnimGetInterpolatorInfo(typeID);
-    if (!info || numFrames < 0 || numFrames > kMaxFrames) return NULL;
+    if (!info || numFrames < 0 || numFrames > kMaxFrames)
+        return NULL;
     RtAnimAnimation* a = (RtAnimAnimation*)RwCalloc(1, sizeof(RtAnimAnimation));
-    if (!a) return NULL;
+    if (!a)
+        return NULL;
     a->interpInfo = info;
     a->numFrames = numFrames;
     a->flags = flags;
     a->duration = duration;
     a->pFrames = RwCalloc(numFrames > 0 ? numFrames : 1, info->animKeyFrameSize);
-    if (info->customDataSize > 0) a->customData = RwCalloc(1, info->customDataSize);
+    if (info->customDataSize > 0)
+        a->customData = RwCalloc(1, info->customDataSize);
     if (!a->pFrames || (info->customDataSize > 0 && !a->customData)) {
         RtAnimAnimationDestroy(a);
         return NULL;
@@ -68,19 +77,26 @@ RtAnimAnimation* RtAnimAnimationCreate(RwInt32 typeID, RwInt32 numFrames, RwInt3
     return a;
 }
 
-RwBool RtAnimAnimationDestroy(RtAnimAnimation* a) {
-    if (!a) return FALSE;
-    if (a->pFrames) RwFree(a->pFrames);
-    if (a->customData) RwFree(a->customData);
+RwBool RtAnimAnimationDestroy(RtAnimAnimation* a)
+{
+    if (!a)
+        return FALSE;
+    if (a->pFrames)
+        RwFree(a->pFrames);
+    if (a->customData)
+        RwFree(a->customData);
     RwFree(a);
     return TRUE;
 }
 
-RwUInt32 RtAnimAnimationGetNumNodes(const RtAnimAnimation* a) {
-    if (!a || !a->pFrames) return 0;
+RwUInt32 RtAnimAnimationGetNumNodes(const RtAnimAnimation* a)
+{
+    if (!a || !a->pFrames)
+        return 0;
     RwUInt32 n = 0;
     for (RwInt32 k = 0; k < a->numFrames; k++)
-        if (!KeyAt(a, k)->prevFrame) n++;
+        if (!KeyAt(a, k)->prevFrame)
+            n++;
     return n;
 }
 
@@ -88,30 +104,41 @@ RwInt32 RtAnimAnimationGetTypeID(RtAnimAnimation* a) { return a && a->interpInfo
 
 // Chunk 0x1B contents: version 0x100, type id, key count, flags, duration, then the scheme's
 // key frames.
-RwInt32 RtAnimAnimationStreamGetSize(const RtAnimAnimation* a) {
-    if (!a || !a->interpInfo->keyFrameStreamGetSizeCB) return 0;
+RwInt32 RtAnimAnimationStreamGetSize(const RtAnimAnimation* a)
+{
+    if (!a || !a->interpInfo->keyFrameStreamGetSizeCB)
+        return 0;
     return rwCHUNKHEADERSIZE + 20 + a->interpInfo->keyFrameStreamGetSizeCB(a);
 }
 
-RwBool RtAnimAnimationStreamWrite(const RtAnimAnimation* a, RwStream* s) {
-    if (!a || !s || !a->interpInfo->keyFrameStreamWriteCB) return FALSE;
+RwBool RtAnimAnimationStreamWrite(const RtAnimAnimation* a, RwStream* s)
+{
+    if (!a || !s || !a->interpInfo->keyFrameStreamWriteCB)
+        return FALSE;
     if (!RwStreamWriteChunkHeader(s, rwID_ANIMANIMATION, RtAnimAnimationStreamGetSize(a) - rwCHUNKHEADERSIZE))
         return FALSE;
     RwInt32 head[4] = {0x100, a->interpInfo->typeID, a->numFrames, a->flags};
-    if (!RwStreamWrite(s, head, 16) || !RwStreamWrite(s, &a->duration, 4)) return FALSE;
+    if (!RwStreamWrite(s, head, 16) || !RwStreamWrite(s, &a->duration, 4))
+        return FALSE;
     return a->interpInfo->keyFrameStreamWriteCB(a, s);
 }
 
-RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* s) {
-    if (!s) return NULL;
+RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* s)
+{
+    if (!s)
+        return NULL;
     RwInt32 head[4];
     RwReal duration;
-    if (RwStreamRead(s, head, 16) != 16 || RwStreamRead(s, &duration, 4) != 4) return NULL;
-    if (head[0] != 0x100 || !std::isfinite(duration) || duration < 0) return NULL;
+    if (RwStreamRead(s, head, 16) != 16 || RwStreamRead(s, &duration, 4) != 4)
+        return NULL;
+    if (head[0] != 0x100 || !std::isfinite(duration) || duration < 0)
+        return NULL;
     RtAnimInterpolatorInfo* info = RtAnimGetInterpolatorInfo(head[1]);
-    if (!info || !info->keyFrameStreamReadCB) return NULL;
+    if (!info || !info->keyFrameStreamReadCB)
+        return NULL;
     RtAnimAnimation* a = RtAnimAnimationCreate(head[1], head[2], head[3], duration);
-    if (!a) return NULL;
+    if (!a)
+        return NULL;
     if (!info->keyFrameStreamReadCB(s, a)) {
         RtAnimAnimationDestroy(a);
         return NULL;
@@ -119,19 +146,25 @@ RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* s) {
     return a;
 }
 
-RtAnimAnimation* RtAnimAnimationRead(const RwChar* filename) {
+RtAnimAnimation* RtAnimAnimationRead(const RwChar* filename)
+{
     RwStream* s = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMREAD, filename);
-    if (!s) return NULL;
+    if (!s)
+        return NULL;
     RtAnimAnimation* a = NULL;
-    if (RwStreamFindChunk(s, rwID_ANIMANIMATION, NULL, NULL)) a = RtAnimAnimationStreamRead(s);
+    if (RwStreamFindChunk(s, rwID_ANIMANIMATION, NULL, NULL))
+        a = RtAnimAnimationStreamRead(s);
     RwStreamClose(s, NULL);
     return a;
 }
 
-RwBool RtAnimAnimationWrite(const RtAnimAnimation* a, const RwChar* filename) {
-    if (!a) return FALSE;
+RwBool RtAnimAnimationWrite(const RtAnimAnimation* a, const RwChar* filename)
+{
+    if (!a)
+        return FALSE;
     RwStream* s = RwStreamOpen(rwSTREAMFILENAME, rwSTREAMWRITE, filename);
-    if (!s) return FALSE;
+    if (!s)
+        return FALSE;
     RwBool ok = RtAnimAnimationStreamWrite(a, s);
     RwStreamClose(s, NULL);
     return ok;
@@ -140,11 +173,14 @@ RwBool RtAnimAnimationWrite(const RtAnimAnimation* a, const RwChar* filename) {
 // ---------------------------------------------------------------------------------------------
 // Interpolators
 // ---------------------------------------------------------------------------------------------
-RtAnimInterpolator* RtAnimInterpolatorCreate(RwInt32 numNodes, RwInt32 maxInterpKeyFrameSize) {
-    if (numNodes < 0 || numNodes > 4096 || maxInterpKeyFrameSize < (RwInt32)sizeof(InterpHeader)) return NULL;
+RtAnimInterpolator* RtAnimInterpolatorCreate(RwInt32 numNodes, RwInt32 maxInterpKeyFrameSize)
+{
+    if (numNodes < 0 || numNodes > 4096 || maxInterpKeyFrameSize < (RwInt32)sizeof(InterpHeader))
+        return NULL;
     RtAnimInterpolator* I = (RtAnimInterpolator*)RwCalloc(
         1, sizeof(RtAnimInterpolator) + (size_t)(numNodes > 0 ? numNodes : 1) * maxInterpKeyFrameSize);
-    if (!I) return NULL;
+    if (!I)
+        return NULL;
     I->numNodes = numNodes;
     I->maxInterpKeyFrameSize = maxInterpKeyFrameSize;
     I->currentInterpKeyFrameSize = maxInterpKeyFrameSize;
@@ -152,13 +188,17 @@ RtAnimInterpolator* RtAnimInterpolatorCreate(RwInt32 numNodes, RwInt32 maxInterp
     return I;
 }
 
-void RtAnimInterpolatorDestroy(RtAnimInterpolator* I) {
-    if (I) RwFree(I);
+void RtAnimInterpolatorDestroy(RtAnimInterpolator* I)
+{
+    if (I)
+        RwFree(I);
 }
 
-RwBool RtAnimInterpolatorSetKeyFrameCallBacks(RtAnimInterpolator* I, RwInt32 typeID) {
+RwBool RtAnimInterpolatorSetKeyFrameCallBacks(RtAnimInterpolator* I, RwInt32 typeID)
+{
     RtAnimInterpolatorInfo* info = RtAnimGetInterpolatorInfo(typeID);
-    if (!I || !info || info->interpKeyFrameSize > I->maxInterpKeyFrameSize) return FALSE;
+    if (!I || !info || info->interpKeyFrameSize > I->maxInterpKeyFrameSize)
+        return FALSE;
     I->currentInterpKeyFrameSize = info->interpKeyFrameSize;
     I->currentAnimKeyFrameSize = info->animKeyFrameSize;
     I->keyFrameApplyCB = info->keyFrameApplyCB;
@@ -169,7 +209,8 @@ RwBool RtAnimInterpolatorSetKeyFrameCallBacks(RtAnimInterpolator* I, RwInt32 typ
 }
 
 // Every node back at its first two keys, time 0.
-static void Rewind(RtAnimInterpolator* I) {
+static void Rewind(RtAnimInterpolator* I)
+{
     RtAnimAnimation* a = I->pCurrentAnim;
     const RwInt32 n = I->numNodes;
     for (RwInt32 i = 0; i < n; i++) {
@@ -181,23 +222,28 @@ static void Rewind(RtAnimInterpolator* I) {
     I->currentTime = 0.0f;
 }
 
-static void Interpolate(RtAnimInterpolator* I) {
-    if (!I->keyFrameInterpolateCB) return;
+static void Interpolate(RtAnimInterpolator* I)
+{
+    if (!I->keyFrameInterpolateCB)
+        return;
     for (RwInt32 i = 0; i < I->numNodes; i++) {
         InterpHeader* h = InterpAt(I, i);
-        if (h->k1 && h->k2) I->keyFrameInterpolateCB(h, h->k1, h->k2, I->currentTime, I->pCurrentAnim->customData);
+        if (h->k1 && h->k2)
+            I->keyFrameInterpolateCB(h, h->k1, h->k2, I->currentTime, I->pCurrentAnim->customData);
     }
 }
 
 // Moves forward to time (not past the duration): brings in every key needed by then.
-static void StepTo(RtAnimInterpolator* I, RwReal time) {
+static void StepTo(RtAnimInterpolator* I, RwReal time)
+{
     RtAnimAnimation* a = I->pCurrentAnim;
     I->currentTime = time;
     RtAnimKeyFrameHeader* end = KeyAt(a, a->numFrames);
     while (I->pNextFrame) {
         RtAnimKeyFrameHeader* next = (RtAnimKeyFrameHeader*)I->pNextFrame;
         RtAnimKeyFrameHeader* prev = (RtAnimKeyFrameHeader*)next->prevFrame;
-        if (!prev || prev->time >= time) break;
+        if (!prev || prev->time >= time)
+            break;
         for (RwInt32 i = 0; i < I->numNodes; i++) {
             InterpHeader* h = InterpAt(I, i);
             if (h->k2 == prev) {
@@ -212,10 +258,14 @@ static void StepTo(RtAnimInterpolator* I, RwReal time) {
     Interpolate(I);
 }
 
-RwBool RtAnimInterpolatorSetCurrentAnim(RtAnimInterpolator* I, RtAnimAnimation* a) {
-    if (!I || !a || !a->interpInfo) return FALSE;
-    if ((RwInt32)RtAnimAnimationGetNumNodes(a) > I->numNodes) return FALSE;
-    if (!RtAnimInterpolatorSetKeyFrameCallBacks(I, a->interpInfo->typeID)) return FALSE;
+RwBool RtAnimInterpolatorSetCurrentAnim(RtAnimInterpolator* I, RtAnimAnimation* a)
+{
+    if (!I || !a || !a->interpInfo)
+        return FALSE;
+    if ((RwInt32)RtAnimAnimationGetNumNodes(a) > I->numNodes)
+        return FALSE;
+    if (!RtAnimInterpolatorSetKeyFrameCallBacks(I, a->interpInfo->typeID))
+        return FALSE;
     I->pCurrentAnim = a;
     Rewind(I);
     Interpolate(I);
@@ -224,14 +274,16 @@ RwBool RtAnimInterpolatorSetCurrentAnim(RtAnimInterpolator* I, RtAnimAnimation* 
 
 RtAnimAnimation* RtAnimInterpolatorGetCurrentAnim(RtAnimInterpolator* I) { return I ? I->pCurrentAnim : NULL; }
 
-RwBool RtAnimInterpolatorAddAnimTime(RtAnimInterpolator* I, RwReal t) {
-    if (!I || !I->pCurrentAnim) return FALSE;
-    if (t < 0.0f) return RtAnimInterpolatorSubAnimTime(I, -t);
+RwBool RtAnimInterpolatorAddAnimTime(RtAnimInterpolator* I, RwReal t)
+{
+    if (!I || !I->pCurrentAnim)
+        return FALSE;
+    if (t < 0.0f)
+        return RtAnimInterpolatorSubAnimTime(I, -t);
     RtAnimAnimation* a = I->pCurrentAnim;
     RwReal before = I->currentTime;
     RwReal time = before + t;
-    if (I->pAnimCallBack && I->animCallBackTime >= 0.0f && before < I->animCallBackTime &&
-        time >= I->animCallBackTime)
+    if (I->pAnimCallBack && I->animCallBackTime >= 0.0f && before < I->animCallBackTime && time >= I->animCallBackTime)
         I->pAnimCallBack(I, I->pAnimCallBackData);
     if (a->duration > 0.0f && time > a->duration) {
         // Past the end: wrap (the loop callback once per pass) and play on from the start.
@@ -240,54 +292,69 @@ RwBool RtAnimInterpolatorAddAnimTime(RtAnimInterpolator* I, RwReal t) {
             time -= a->duration;
             passes++;
         }
-        if (time > a->duration) time = 0.0f;
+        if (time > a->duration)
+            time = 0.0f;
         for (RwInt32 p = 0; p < passes && p < 1000; p++)
-            if (I->pAnimLoopCallBack) I->pAnimLoopCallBack(I, I->pAnimLoopCallBackData);
+            if (I->pAnimLoopCallBack)
+                I->pAnimLoopCallBack(I, I->pAnimLoopCallBackData);
         Rewind(I);
     }
     StepTo(I, time);
     return TRUE;
 }
 
-RwBool RtAnimInterpolatorSubAnimTime(RtAnimInterpolator* I, RwReal t) {
-    if (!I || !I->pCurrentAnim) return FALSE;
-    if (t < 0.0f) return RtAnimInterpolatorAddAnimTime(I, -t);
+RwBool RtAnimInterpolatorSubAnimTime(RtAnimInterpolator* I, RwReal t)
+{
+    if (!I || !I->pCurrentAnim)
+        return FALSE;
+    if (t < 0.0f)
+        return RtAnimInterpolatorAddAnimTime(I, -t);
     RwReal d = I->pCurrentAnim->duration;
     RwReal time = I->currentTime - t;
     if (d > 0.0f)
-        while (time < 0.0f) time += d;
-    if (time < 0.0f) time = 0.0f;
+        while (time < 0.0f)
+            time += d;
+    if (time < 0.0f)
+        time = 0.0f;
     Rewind(I);
     StepTo(I, time);
     return TRUE;
 }
 
-RwBool RtAnimInterpolatorSetCurrentTime(RtAnimInterpolator* I, RwReal time) {
-    if (!I || !I->pCurrentAnim) return FALSE;
+RwBool RtAnimInterpolatorSetCurrentTime(RtAnimInterpolator* I, RwReal time)
+{
+    if (!I || !I->pCurrentAnim)
+        return FALSE;
     Rewind(I);
     StepTo(I, 0.0f);
     return RtAnimInterpolatorAddAnimTime(I, time);
 }
 
-void RtAnimInterpolatorSetAnimLoopCallBack(RtAnimInterpolator* I, RtAnimCallBack cb, void* data) {
-    if (!I) return;
+void RtAnimInterpolatorSetAnimLoopCallBack(RtAnimInterpolator* I, RtAnimCallBack cb, void* data)
+{
+    if (!I)
+        return;
     I->pAnimLoopCallBack = cb;
     I->pAnimLoopCallBackData = data;
 }
 
-void RtAnimInterpolatorSetAnimCallBack(RtAnimInterpolator* I, RtAnimCallBack cb, RwReal time, void* data) {
-    if (!I) return;
+void RtAnimInterpolatorSetAnimCallBack(RtAnimInterpolator* I, RtAnimCallBack cb, RwReal time, void* data)
+{
+    if (!I)
+        return;
     I->pAnimCallBack = cb;
     I->animCallBackTime = time;
     I->pAnimCallBackData = data;
 }
 
-RwBool RtAnimInterpolatorBlend(RtAnimInterpolator* out, RtAnimInterpolator* in1, RtAnimInterpolator* in2,
-                               RwReal alpha) {
-    if (!out || !in1 || !in2 || !out->keyFrameBlendCB) return FALSE;
-    if (in1->numNodes < out->numNodes || in2->numNodes < out->numNodes) return FALSE;
+RwBool RtAnimInterpolatorBlend(RtAnimInterpolator* out, RtAnimInterpolator* in1, RtAnimInterpolator* in2, RwReal alpha)
+{
+    if (!out || !in1 || !in2 || !out->keyFrameBlendCB)
+        return FALSE;
+    if (in1->numNodes < out->numNodes || in2->numNodes < out->numNodes)
+        return FALSE;
     for (RwInt32 i = 0; i < out->numNodes; i++)
-        out->keyFrameBlendCB(rtANIMGETINTERPFRAME(out, i), rtANIMGETINTERPFRAME(in1, i),
-                             rtANIMGETINTERPFRAME(in2, i), alpha);
+        out->keyFrameBlendCB(rtANIMGETINTERPFRAME(out, i), rtANIMGETINTERPFRAME(in1, i), rtANIMGETINTERPFRAME(in2, i),
+                             alpha);
     return TRUE;
 }

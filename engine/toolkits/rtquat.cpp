@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-RtQuat* RtQuatConvertFromMatrix(RtQuat* q, const RwMatrix* m) {
-    if (!q || !m) return NULL;
+RtQuat* RtQuatConvertFromMatrix(RtQuat* q, const RwMatrix* m)
+{
+    if (!q || !m)
+        return NULL;
     // R[i][j]: component i of axis j.
     const RwReal r00 = m->right.x, r10 = m->right.y, r20 = m->right.z;
     const RwReal r01 = m->up.x, r11 = m->up.y, r21 = m->up.z;
@@ -32,8 +34,10 @@ RtQuat* RtQuatConvertFromMatrix(RtQuat* q, const RwMatrix* m) {
     return q;
 }
 
-RwMatrix* RtQuatConvertToMatrix(const RtQuat* q, RwMatrix* m) {
-    if (!q || !m) return NULL;
+RwMatrix* RtQuatConvertToMatrix(const RtQuat* q, RwMatrix* m)
+{
+    if (!q || !m)
+        return NULL;
     const RwReal x = q->imag.x, y = q->imag.y, z = q->imag.z, w = q->real;
     std::memset(m, 0, sizeof(*m));
     m->right = {1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)};
@@ -42,8 +46,10 @@ RwMatrix* RtQuatConvertToMatrix(const RtQuat* q, RwMatrix* m) {
     return m;
 }
 
-RtQuat* RtQuatMultiply(RtQuat* out, const RtQuat* a, const RtQuat* b) {
-    if (!out || !a || !b) return NULL;
+RtQuat* RtQuatMultiply(RtQuat* out, const RtQuat* a, const RtQuat* b)
+{
+    if (!out || !a || !b)
+        return NULL;
     RtQuat r;
     r.real = a->real * b->real - a->imag.x * b->imag.x - a->imag.y * b->imag.y - a->imag.z * b->imag.z;
     r.imag.x = a->real * b->imag.x + a->imag.x * b->real + a->imag.y * b->imag.z - a->imag.z * b->imag.y;
@@ -55,24 +61,36 @@ RtQuat* RtQuatMultiply(RtQuat* out, const RtQuat* a, const RtQuat* b) {
 
 // angle in degrees about the (normalised) axis. Pre-concatenation applies the rotation before
 // the existing one, post-concatenation after it.
-RtQuat* RtQuatRotate(RtQuat* q, const RwV3d* axis, RwReal angle, RwOpCombineType combineOp) {
-    if (!q || !axis) return NULL;
+RtQuat* RtQuatRotate(RtQuat* q, const RwV3d* axis, RwReal angle, RwOpCombineType combineOp)
+{
+    if (!q || !axis)
+        return NULL;
     RwReal len = std::sqrt(axis->x * axis->x + axis->y * axis->y + axis->z * axis->z);
-    if (len <= 0.0f) return NULL;
+    if (len <= 0.0f)
+        return NULL;
     RwReal half = angle * (rwPI / 180.0f) * 0.5f;
     RwReal s = std::sin(half) / len;
     RtQuat r{{axis->x * s, axis->y * s, axis->z * s}, std::cos(half)};
     switch (combineOp) {
-        case rwCOMBINEREPLACE: *q = r; break;
-        case rwCOMBINEPRECONCAT: RtQuatMultiply(q, q, &r); break;
-        case rwCOMBINEPOSTCONCAT: RtQuatMultiply(q, &r, q); break;
-        default: return NULL;
+    case rwCOMBINEREPLACE:
+        *q = r;
+        break;
+    case rwCOMBINEPRECONCAT:
+        RtQuatMultiply(q, q, &r);
+        break;
+    case rwCOMBINEPOSTCONCAT:
+        RtQuatMultiply(q, &r, q);
+        break;
+    default:
+        return NULL;
     }
     return q;
 }
 
-RtQuat* RtQuatSlerp(RtQuat* out, const RtQuat* a, const RtQuat* b, RwReal t) {
-    if (!out || !a || !b) return NULL;
+RtQuat* RtQuatSlerp(RtQuat* out, const RtQuat* a, const RtQuat* b, RwReal t)
+{
+    if (!out || !a || !b)
+        return NULL;
     RwReal d = a->imag.x * b->imag.x + a->imag.y * b->imag.y + a->imag.z * b->imag.z + a->real * b->real;
     RwReal sign = 1.0f;
     if (d < 0.0f) {
@@ -95,13 +113,17 @@ RtQuat* RtQuatSlerp(RtQuat* out, const RtQuat* a, const RtQuat* b, RwReal t) {
     return out;
 }
 
-RwReal RtQuatModulus(const RtQuat* q) {
-    if (!q) return 0.0f;
+RwReal RtQuatModulus(const RtQuat* q)
+{
+    if (!q)
+        return 0.0f;
     return std::sqrt(q->imag.x * q->imag.x + q->imag.y * q->imag.y + q->imag.z * q->imag.z + q->real * q->real);
 }
 
-RtQuat* RtQuatNormalize(RtQuat* out, const RtQuat* in) {
-    if (!out || !in) return NULL;
+RtQuat* RtQuatNormalize(RtQuat* out, const RtQuat* in)
+{
+    if (!out || !in)
+        return NULL;
     RwReal m = RtQuatModulus(in);
     if (m <= 0.0f) {
         *out = RtQuat{{0, 0, 0}, 1};

@@ -11,18 +11,22 @@ rwPluginRegistry _rpClumpRegistry = {sizeof(RpClump), 0, {}};
 static const RwInt32 kMaxFrames = 4096;
 static const RwInt32 kMaxAtomics = 4096;
 
-static std::vector<rpClumpCloneHook>& CloneHooks() {
+static std::vector<rpClumpCloneHook>& CloneHooks()
+{
     static std::vector<rpClumpCloneHook> hooks;
     return hooks;
 }
 
-void _rpAddClumpCloneHook(rpClumpCloneHook hook) {
+void _rpAddClumpCloneHook(rpClumpCloneHook hook)
+{
     if (std::find(CloneHooks().begin(), CloneHooks().end(), hook) == CloneHooks().end())
         CloneHooks().push_back(hook);
 }
 
-void _rpFrameListOf(RwFrame* root, std::vector<RwFrame*>* out) {
-    if (!root) return;
+void _rpFrameListOf(RwFrame* root, std::vector<RwFrame*>* out)
+{
+    if (!root)
+        return;
     out->push_back(root);
     RwFrameForAllChildren(
         root,
@@ -38,9 +42,11 @@ void _rpFrameListOf(RwFrame* root, std::vector<RwFrame*>* out) {
 // ---------------------------------------------------------------------------------------------
 static void AtomicSync(RwObjectHasFrame* object) { ((RpAtomic*)object)->worldSphereStale = TRUE; }
 
-RpAtomic* RpAtomicCreate() {
+RpAtomic* RpAtomicCreate()
+{
     RpAtomic* a = (RpAtomic*)_rwPluginObjectAlloc(&_rpAtomicRegistry);
-    if (!a) return NULL;
+    if (!a)
+        return NULL;
     a->frameLink.object.type = 1;  // atomic
     a->frameLink.sync = AtomicSync;
     a->flags = rpATOMICCOLLISIONTEST | rpATOMICRENDER;
@@ -53,21 +59,29 @@ RpAtomic* RpAtomicCreate() {
     return a;
 }
 
-RwBool RpAtomicDestroy(RpAtomic* atomic) {
-    if (!atomic) return FALSE;
-    if (atomic->clump) RpClumpRemoveAtomic(atomic->clump, atomic);
-    if (atomic->world) RpWorldRemoveAtomic(atomic->world, atomic);
+RwBool RpAtomicDestroy(RpAtomic* atomic)
+{
+    if (!atomic)
+        return FALSE;
+    if (atomic->clump)
+        RpClumpRemoveAtomic(atomic->clump, atomic);
+    if (atomic->world)
+        RpWorldRemoveAtomic(atomic->world, atomic);
     _rwPluginObjectDeInit(&_rpAtomicRegistry, atomic);
     _rwObjectHasFrameSetFrame(&atomic->frameLink, NULL);
-    if (atomic->geometry) RpGeometryDestroy(atomic->geometry);
+    if (atomic->geometry)
+        RpGeometryDestroy(atomic->geometry);
     RwFree(atomic);
     return TRUE;
 }
 
-RpAtomic* RpAtomicClone(RpAtomic* atomic) {
-    if (!atomic) return NULL;
+RpAtomic* RpAtomicClone(RpAtomic* atomic)
+{
+    if (!atomic)
+        return NULL;
     RpAtomic* a = RpAtomicCreate();
-    if (!a) return NULL;
+    if (!a)
+        return NULL;
     a->flags = atomic->flags;
     a->renderCallBack = atomic->renderCallBack;
     RpAtomicSetGeometry(a, atomic->geometry, 0);
@@ -75,24 +89,29 @@ RpAtomic* RpAtomicClone(RpAtomic* atomic) {
     return a;
 }
 
-RpAtomic* RpAtomicSetFrame(RpAtomic* atomic, RwFrame* frame) {
-    if (!atomic) return NULL;
+RpAtomic* RpAtomicSetFrame(RpAtomic* atomic, RwFrame* frame)
+{
+    if (!atomic)
+        return NULL;
     _rwObjectHasFrameSetFrame(&atomic->frameLink, frame);
     atomic->worldSphereStale = TRUE;
     return atomic;
 }
 
-RwFrame* RpAtomicGetFrame(const RpAtomic* atomic) {
-    return atomic ? (RwFrame*)atomic->frameLink.object.parent : NULL;
-}
+RwFrame* RpAtomicGetFrame(const RpAtomic* atomic) { return atomic ? (RwFrame*)atomic->frameLink.object.parent : NULL; }
 
-RpAtomic* RpAtomicSetGeometry(RpAtomic* atomic, RpGeometry* geometry, RwUInt32 flags) {
-    if (!atomic) return NULL;
-    if (geometry == atomic->geometry) return atomic;
+RpAtomic* RpAtomicSetGeometry(RpAtomic* atomic, RpGeometry* geometry, RwUInt32 flags)
+{
+    if (!atomic)
+        return NULL;
+    if (geometry == atomic->geometry)
+        return atomic;
     RpGeometryAddRef(geometry);
-    if (atomic->geometry) RpGeometryDestroy(atomic->geometry);
+    if (atomic->geometry)
+        RpGeometryDestroy(atomic->geometry);
     atomic->geometry = geometry;
-    if (!(flags & rpATOMICSAMEBOUNDINGSPHERE)) atomic->worldSphereStale = TRUE;
+    if (!(flags & rpATOMICSAMEBOUNDINGSPHERE))
+        atomic->worldSphereStale = TRUE;
     return atomic;
 }
 
@@ -100,35 +119,43 @@ RpGeometry* RpAtomicGetGeometry(const RpAtomic* atomic) { return atomic ? atomic
 RpClump* RpAtomicGetClump(const RpAtomic* atomic) { return atomic ? atomic->clump : NULL; }
 RpWorld* RpAtomicGetWorld(const RpAtomic* atomic) { return atomic ? atomic->world : NULL; }
 
-RpAtomic* RpAtomicSetFlags(RpAtomic* atomic, RwUInt32 flags) {
-    if (!atomic) return NULL;
+RpAtomic* RpAtomicSetFlags(RpAtomic* atomic, RwUInt32 flags)
+{
+    if (!atomic)
+        return NULL;
     atomic->flags = flags;
     return atomic;
 }
 
 RwUInt32 RpAtomicGetFlags(const RpAtomic* atomic) { return atomic ? atomic->flags : 0; }
 
-RwSphere* RpAtomicGetBoundingSphere(RpAtomic* atomic) {
-    if (!atomic || !atomic->geometry || atomic->geometry->numMorphTargets < 1) return NULL;
+RwSphere* RpAtomicGetBoundingSphere(RpAtomic* atomic)
+{
+    if (!atomic || !atomic->geometry || atomic->geometry->numMorphTargets < 1)
+        return NULL;
     return &atomic->geometry->morphTarget[0].boundingSphere;
 }
 
-RwBool RpAtomicWorldBoundingSphereStale(const RpAtomic* atomic) {
-    if (!atomic) return FALSE;
+RwBool RpAtomicWorldBoundingSphereStale(const RpAtomic* atomic)
+{
+    if (!atomic)
+        return FALSE;
     RwFrame* frame = RpAtomicGetFrame(atomic);
     return atomic->worldSphereStale || (frame && RwFrameDirty(frame));
 }
 
-const RwSphere* RpAtomicGetWorldBoundingSphere(RpAtomic* atomic) {
-    if (!atomic) return NULL;
+const RwSphere* RpAtomicGetWorldBoundingSphere(RpAtomic* atomic)
+{
+    if (!atomic)
+        return NULL;
     if (RpAtomicWorldBoundingSphereStale(atomic)) {
         RwSphere* model = RpAtomicGetBoundingSphere(atomic);
         RwSphere s = model ? *model : RwSphere{{0, 0, 0}, 0};
         RwFrame* frame = RpAtomicGetFrame(atomic);
         RwMatrix* ltm = frame ? RwFrameGetLTM(frame) : NULL;
         if (ltm) {
-            RwReal scale = std::sqrt(std::max({_rpDot(ltm->right, ltm->right), _rpDot(ltm->up, ltm->up),
-                                               _rpDot(ltm->at, ltm->at)}));
+            RwReal scale = std::sqrt(
+                std::max({_rpDot(ltm->right, ltm->right), _rpDot(ltm->up, ltm->up), _rpDot(ltm->at, ltm->at)}));
             s.center = _rpXformPoint(s.center, *ltm);
             s.radius *= scale;
         }
@@ -138,32 +165,42 @@ const RwSphere* RpAtomicGetWorldBoundingSphere(RpAtomic* atomic) {
     return &atomic->worldBoundingSphere;
 }
 
-RpAtomic* RpAtomicRender(RpAtomic* atomic) {
-    if (!atomic) return NULL;
-    if (atomic->renderCallBack) atomic->renderCallBack(atomic);
+RpAtomic* RpAtomicRender(RpAtomic* atomic)
+{
+    if (!atomic)
+        return NULL;
+    if (atomic->renderCallBack)
+        atomic->renderCallBack(atomic);
     return atomic;
 }
 
-RpAtomic* RpAtomicSetRenderCallBack(RpAtomic* atomic, RpAtomicCallBackRender callback) {
-    if (!atomic) return NULL;
+RpAtomic* RpAtomicSetRenderCallBack(RpAtomic* atomic, RpAtomicCallBackRender callback)
+{
+    if (!atomic)
+        return NULL;
     atomic->renderCallBack = callback ? callback : AtomicDefaultRenderCallBack;
     return atomic;
 }
 
-RpAtomicCallBackRender RpAtomicGetRenderCallBack(const RpAtomic* atomic) {
+RpAtomicCallBackRender RpAtomicGetRenderCallBack(const RpAtomic* atomic)
+{
     return atomic ? atomic->renderCallBack : NULL;
 }
 
-RpAtomic* RpAtomicForAllWorldSectors(RpAtomic* atomic, RpWorldSectorCallBack callback, void* data) {
-    if (!atomic || !callback) return NULL;
+RpAtomic* RpAtomicForAllWorldSectors(RpAtomic* atomic, RpWorldSectorCallBack callback, void* data)
+{
+    if (!atomic || !callback)
+        return NULL;
     if (atomic->world)
         for (RpWorldSector* s : *atomic->world->sectors)
-            if (!callback(s, data)) break;
+            if (!callback(s, data))
+                break;
     return atomic;
 }
 
 RwInt32 RpAtomicRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
-                               RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB) {
+                               RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB)
+{
     return _rwPluginRegistryAdd(&_rpAtomicRegistry, size, pluginID, constructCB, destructCB, copyCB);
 }
 
@@ -171,31 +208,38 @@ RwInt32 RpAtomicGetPluginOffset(RwUInt32 pluginID) { return _rwPluginRegistryGet
 
 // Atomic chunk contents: struct (frame index, geometry index or -1 for an embedded geometry,
 // flags, 0), [geometry], extension.
-static RwUInt32 AtomicChunkSize(const RpAtomic* a, RwBool embedded) {
+static RwUInt32 AtomicChunkSize(const RpAtomic* a, RwBool embedded)
+{
     RwUInt32 n = rwCHUNKHEADERSIZE + rwCHUNKHEADERSIZE + 16;
-    if (embedded && a->geometry) n += _rpGeometryStreamGetSize(a->geometry);
+    if (embedded && a->geometry)
+        n += _rpGeometryStreamGetSize(a->geometry);
     return n + _rpExtSize(rpEXTATOMIC, a);
 }
 
-static RwBool AtomicWrite(const RpAtomic* a, RwStream* s, RwInt32 frameIndex, RwInt32 geomIndex) {
+static RwBool AtomicWrite(const RpAtomic* a, RwStream* s, RwInt32 frameIndex, RwInt32 geomIndex)
+{
     RwBool embedded = geomIndex < 0;
-    if (!RwStreamWriteChunkHeader(s, rwID_ATOMIC, AtomicChunkSize(a, embedded) - rwCHUNKHEADERSIZE)) return FALSE;
+    if (!RwStreamWriteChunkHeader(s, rwID_ATOMIC, AtomicChunkSize(a, embedded) - rwCHUNKHEADERSIZE))
+        return FALSE;
     RwInt32 head[4] = {frameIndex, embedded ? (a->geometry ? -1 : -2) : geomIndex, (RwInt32)a->flags, 0};
-    if (!RwStreamWriteChunkHeader(s, rwID_STRUCT, 16) || !_rpWriteInts(s, head, 4)) return FALSE;
-    if (embedded && a->geometry && !RpGeometryStreamWrite(a->geometry, s)) return FALSE;
+    if (!RwStreamWriteChunkHeader(s, rwID_STRUCT, 16) || !_rpWriteInts(s, head, 4))
+        return FALSE;
+    if (embedded && a->geometry && !RpGeometryStreamWrite(a->geometry, s))
+        return FALSE;
     return _rpExtWrite(rpEXTATOMIC, s, a) != NULL;
 }
 
 // Reads an atomic chunk's contents; frames and geometries index the clump's lists.
-static RpAtomic* AtomicReadBody(RwStream* s, const std::vector<RwFrame*>* frames,
-                                const std::vector<RpGeometry*>* geoms) {
+static RpAtomic* AtomicReadBody(RwStream* s, const std::vector<RwFrame*>* frames, const std::vector<RpGeometry*>* geoms)
+{
     RwUInt32 len;
     RwInt32 head[4];
     if (!_rpReadChunk(s, rwID_STRUCT, &len) || len < 16 || !_rpReadInts(s, head, 4) ||
         (len > 16 && !RwStreamSkip(s, len - 16)))
         return NULL;
     RpAtomic* a = RpAtomicCreate();
-    if (!a) return NULL;
+    if (!a)
+        return NULL;
     a->flags = (RwUInt32)head[2];
     RwBool ok = TRUE;
     if (head[1] == -1) {
@@ -208,13 +252,16 @@ static RpAtomic* AtomicReadBody(RwStream* s, const std::vector<RwFrame*>* frames
         }
     } else if (head[1] >= 0) {
         ok = geoms && head[1] < (RwInt32)geoms->size();
-        if (ok) RpAtomicSetGeometry(a, (*geoms)[head[1]], 0);
+        if (ok)
+            RpAtomicSetGeometry(a, (*geoms)[head[1]], 0);
     }
     if (ok && frames && head[0] >= 0) {
         ok = head[0] < (RwInt32)frames->size();
-        if (ok) RpAtomicSetFrame(a, (*frames)[head[0]]);
+        if (ok)
+            RpAtomicSetFrame(a, (*frames)[head[0]]);
     }
-    if (ok) ok = _rpExtRead(rpEXTATOMIC, s, a) != NULL;
+    if (ok)
+        ok = _rpExtRead(rpEXTATOMIC, s, a) != NULL;
     if (!ok) {
         RpAtomicDestroy(a);
         return NULL;
@@ -224,17 +271,21 @@ static RpAtomic* AtomicReadBody(RwStream* s, const std::vector<RwFrame*>* frames
 
 RpAtomic* RpAtomicStreamRead(RwStream* stream) { return stream ? AtomicReadBody(stream, NULL, NULL) : NULL; }
 
-RpAtomic* RpAtomicStreamWrite(RpAtomic* atomic, RwStream* stream) {
-    if (!atomic || !stream || !AtomicWrite(atomic, stream, -1, -1)) return NULL;
+RpAtomic* RpAtomicStreamWrite(RpAtomic* atomic, RwStream* stream)
+{
+    if (!atomic || !stream || !AtomicWrite(atomic, stream, -1, -1))
+        return NULL;
     return atomic;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Clumps
 // ---------------------------------------------------------------------------------------------
-RpClump* RpClumpCreate() {
+RpClump* RpClumpCreate()
+{
     RpClump* c = (RpClump*)_rwPluginObjectAlloc(&_rpClumpRegistry);
-    if (!c) return NULL;
+    if (!c)
+        return NULL;
     c->object.type = 2;  // clump
     c->atomics = new std::vector<RpAtomic*>();
     c->lights = new std::vector<RpLight*>();
@@ -249,11 +300,15 @@ RpClump* RpClumpCreate() {
     return c;
 }
 
-RwBool RpClumpDestroy(RpClump* clump) {
-    if (!clump) return FALSE;
-    if (clump->world) RpWorldRemoveClump(clump->world, clump);
+RwBool RpClumpDestroy(RpClump* clump)
+{
+    if (!clump)
+        return FALSE;
+    if (clump->world)
+        RpWorldRemoveClump(clump->world, clump);
     _rwPluginObjectDeInit(&_rpClumpRegistry, clump);
-    while (!clump->atomics->empty()) RpAtomicDestroy(clump->atomics->back());
+    while (!clump->atomics->empty())
+        RpAtomicDestroy(clump->atomics->back());
     while (!clump->lights->empty()) {
         RpLight* l = clump->lights->back();
         RpClumpRemoveLight(clump, l);
@@ -265,7 +320,8 @@ RwBool RpClumpDestroy(RpClump* clump) {
         RwCameraSetFrame(cam, NULL);
     }
     RwFrame* root = RpClumpGetFrame(clump);
-    if (root) RwFrameDestroyHierarchy(root);
+    if (root)
+        RwFrameDestroyHierarchy(root);
     delete clump->atomics;
     delete clump->lights;
     delete clump->cameras;
@@ -273,10 +329,13 @@ RwBool RpClumpDestroy(RpClump* clump) {
     return TRUE;
 }
 
-RpClump* RpClumpClone(RpClump* clump) {
-    if (!clump) return NULL;
+RpClump* RpClumpClone(RpClump* clump)
+{
+    if (!clump)
+        return NULL;
     RpClump* c = RpClumpCreate();
-    if (!c) return NULL;
+    if (!c)
+        return NULL;
     std::vector<RwFrame*> srcFrames, dstFrames;
     RwFrame* root = RpClumpGetFrame(clump);
     if (root) {
@@ -291,7 +350,8 @@ RpClump* RpClumpClone(RpClump* clump) {
     }
     auto mapFrame = [&](RwFrame* f) -> RwFrame* {
         for (size_t k = 0; k < srcFrames.size() && k < dstFrames.size(); k++)
-            if (srcFrames[k] == f) return dstFrames[k];
+            if (srcFrames[k] == f)
+                return dstFrames[k];
         return NULL;
     };
     for (RpAtomic* a : *clump->atomics) {
@@ -305,7 +365,8 @@ RpClump* RpClumpClone(RpClump* clump) {
     }
     for (RpLight* l : *clump->lights) {
         RpLight* nl = RpLightCreate(l->type);
-        if (!nl) continue;
+        if (!nl)
+            continue;
         RpLightSetColor(nl, &l->color);
         nl->radius = l->radius;
         nl->coneAngle = l->coneAngle;
@@ -314,96 +375,129 @@ RpClump* RpClumpClone(RpClump* clump) {
         RpClumpAddLight(c, nl);
     }
     _rwPluginObjectCopy(&_rpClumpRegistry, c, clump);
-    for (rpClumpCloneHook hook : CloneHooks()) hook(clump, c, &srcFrames, &dstFrames);
-    if (clump->world) RpWorldAddClump(clump->world, c);
+    for (rpClumpCloneHook hook : CloneHooks())
+        hook(clump, c, &srcFrames, &dstFrames);
+    if (clump->world)
+        RpWorldAddClump(clump->world, c);
     return c;
 }
 
-RpClump* RpClumpRender(RpClump* clump) {
-    if (!clump) return NULL;
+RpClump* RpClumpRender(RpClump* clump)
+{
+    if (!clump)
+        return NULL;
     for (RpAtomic* a : *clump->atomics)
-        if (a->flags & rpATOMICRENDER) RpAtomicRender(a);
+        if (a->flags & rpATOMICRENDER)
+            RpAtomicRender(a);
     return clump;
 }
 
-RpClump* RpClumpAddAtomic(RpClump* clump, RpAtomic* atomic) {
-    if (!clump || !atomic) return NULL;
-    if (atomic->clump == clump) return clump;
-    if (atomic->clump) RpClumpRemoveAtomic(atomic->clump, atomic);
+RpClump* RpClumpAddAtomic(RpClump* clump, RpAtomic* atomic)
+{
+    if (!clump || !atomic)
+        return NULL;
+    if (atomic->clump == clump)
+        return clump;
+    if (atomic->clump)
+        RpClumpRemoveAtomic(atomic->clump, atomic);
     clump->atomics->push_back(atomic);
     atomic->clump = clump;
-    if (clump->world && atomic->world != clump->world) RpWorldAddAtomic(clump->world, atomic);
+    if (clump->world && atomic->world != clump->world)
+        RpWorldAddAtomic(clump->world, atomic);
     return clump;
 }
 
-RpClump* RpClumpRemoveAtomic(RpClump* clump, RpAtomic* atomic) {
-    if (!clump || !atomic || atomic->clump != clump) return NULL;
+RpClump* RpClumpRemoveAtomic(RpClump* clump, RpAtomic* atomic)
+{
+    if (!clump || !atomic || atomic->clump != clump)
+        return NULL;
     auto& v = *clump->atomics;
     v.erase(std::remove(v.begin(), v.end(), atomic), v.end());
     atomic->clump = NULL;
-    if (clump->world && atomic->world == clump->world) RpWorldRemoveAtomic(clump->world, atomic);
+    if (clump->world && atomic->world == clump->world)
+        RpWorldRemoveAtomic(clump->world, atomic);
     return clump;
 }
 
-RpClump* RpClumpAddLight(RpClump* clump, RpLight* light) {
-    if (!clump || !light) return NULL;
+RpClump* RpClumpAddLight(RpClump* clump, RpLight* light)
+{
+    if (!clump || !light)
+        return NULL;
     if (std::find(clump->lights->begin(), clump->lights->end(), light) == clump->lights->end())
         clump->lights->push_back(light);
     light->clump = clump;
     return clump;
 }
 
-RpClump* RpClumpRemoveLight(RpClump* clump, RpLight* light) {
-    if (!clump || !light) return NULL;
+RpClump* RpClumpRemoveLight(RpClump* clump, RpLight* light)
+{
+    if (!clump || !light)
+        return NULL;
     auto& v = *clump->lights;
     v.erase(std::remove(v.begin(), v.end(), light), v.end());
-    if (light->clump == clump) light->clump = NULL;
+    if (light->clump == clump)
+        light->clump = NULL;
     return clump;
 }
 
-RpClump* RpClumpAddCamera(RpClump* clump, RwCamera* camera) {
-    if (!clump || !camera) return NULL;
+RpClump* RpClumpAddCamera(RpClump* clump, RwCamera* camera)
+{
+    if (!clump || !camera)
+        return NULL;
     if (std::find(clump->cameras->begin(), clump->cameras->end(), camera) == clump->cameras->end())
         clump->cameras->push_back(camera);
     return clump;
 }
 
-RpClump* RpClumpRemoveCamera(RpClump* clump, RwCamera* camera) {
-    if (!clump || !camera) return NULL;
+RpClump* RpClumpRemoveCamera(RpClump* clump, RwCamera* camera)
+{
+    if (!clump || !camera)
+        return NULL;
     auto& v = *clump->cameras;
     v.erase(std::remove(v.begin(), v.end(), camera), v.end());
     return clump;
 }
 
 // Walks copy the list first so a callback may remove or destroy the current object.
-RpClump* RpClumpForAllAtomics(RpClump* clump, RpAtomicCallBack callback, void* data) {
-    if (!clump || !callback) return NULL;
+RpClump* RpClumpForAllAtomics(RpClump* clump, RpAtomicCallBack callback, void* data)
+{
+    if (!clump || !callback)
+        return NULL;
     std::vector<RpAtomic*> list = *clump->atomics;
     for (RpAtomic* a : list)
-        if (!callback(a, data)) break;
+        if (!callback(a, data))
+            break;
     return clump;
 }
 
-RpClump* RpClumpForAllLights(RpClump* clump, RpLightCallBack callback, void* data) {
-    if (!clump || !callback) return NULL;
+RpClump* RpClumpForAllLights(RpClump* clump, RpLightCallBack callback, void* data)
+{
+    if (!clump || !callback)
+        return NULL;
     std::vector<RpLight*> list = *clump->lights;
     for (RpLight* l : list)
-        if (!callback(l, data)) break;
+        if (!callback(l, data))
+            break;
     return clump;
 }
 
-RpClump* RpClumpForAllCameras(RpClump* clump, RwCameraCallBack callback, void* data) {
-    if (!clump || !callback) return NULL;
+RpClump* RpClumpForAllCameras(RpClump* clump, RwCameraCallBack callback, void* data)
+{
+    if (!clump || !callback)
+        return NULL;
     std::vector<RwCamera*> list = *clump->cameras;
     for (RwCamera* c : list)
-        if (!callback(c, data)) break;
+        if (!callback(c, data))
+            break;
     return clump;
 }
 
 RwFrame* RpClumpGetFrame(const RpClump* clump) { return clump ? (RwFrame*)clump->object.parent : NULL; }
 
-RpClump* RpClumpSetFrame(RpClump* clump, RwFrame* frame) {
-    if (!clump) return NULL;
+RpClump* RpClumpSetFrame(RpClump* clump, RwFrame* frame)
+{
+    if (!clump)
+        return NULL;
     clump->object.parent = frame;
     return clump;
 }
@@ -414,7 +508,8 @@ RwInt32 RpClumpGetNumLights(RpClump* clump) { return clump ? (RwInt32)clump->lig
 RwInt32 RpClumpGetNumCameras(RpClump* clump) { return clump ? (RwInt32)clump->cameras->size() : -1; }
 
 RwInt32 RpClumpRegisterPlugin(RwInt32 size, RwUInt32 pluginID, RwPluginObjectConstructor constructCB,
-                              RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB) {
+                              RwPluginObjectDestructor destructCB, RwPluginObjectCopy copyCB)
+{
     return _rwPluginRegistryAdd(&_rpClumpRegistry, size, pluginID, constructCB, destructCB, copyCB);
 }
 
@@ -430,7 +525,8 @@ struct ClumpLayout {
     std::vector<RpGeometry*> geoms;
 };
 
-ClumpLayout LayoutOf(RpClump* clump) {
+ClumpLayout LayoutOf(RpClump* clump)
+{
     ClumpLayout l;
     _rpFrameListOf(RpClumpGetFrame(clump), &l.frames);
     for (RpAtomic* a : *clump->atomics)
@@ -439,81 +535,110 @@ ClumpLayout LayoutOf(RpClump* clump) {
     return l;
 }
 
-RwInt32 IndexOf(const std::vector<RwFrame*>& v, RwFrame* f) {
+RwInt32 IndexOf(const std::vector<RwFrame*>& v, RwFrame* f)
+{
     for (size_t k = 0; k < v.size(); k++)
-        if (v[k] == f) return (RwInt32)k;
+        if (v[k] == f)
+            return (RwInt32)k;
     return -1;
 }
 
-RwUInt32 FrameListSize(const ClumpLayout& l) {
+RwUInt32 FrameListSize(const ClumpLayout& l)
+{
     RwUInt32 n = rwCHUNKHEADERSIZE + rwCHUNKHEADERSIZE + 4 + (RwUInt32)l.frames.size() * 52;
-    for (RwFrame* f : l.frames) n += _rpExtSize(rpEXTFRAME, f);
+    for (RwFrame* f : l.frames)
+        n += _rpExtSize(rpEXTFRAME, f);
     return n;
 }
 
-RwUInt32 GeometryListSize(const ClumpLayout& l) {
+RwUInt32 GeometryListSize(const ClumpLayout& l)
+{
     RwUInt32 n = rwCHUNKHEADERSIZE + rwCHUNKHEADERSIZE + 4;
-    for (RpGeometry* g : l.geoms) n += _rpGeometryStreamGetSize(g);
+    for (RpGeometry* g : l.geoms)
+        n += _rpGeometryStreamGetSize(g);
     return n;
 }
 
-RwUInt32 ClumpSize(RpClump* clump, const ClumpLayout& l) {
+RwUInt32 ClumpSize(RpClump* clump, const ClumpLayout& l)
+{
     RwUInt32 n = rwCHUNKHEADERSIZE + 12 + FrameListSize(l) + GeometryListSize(l);
-    for (RpAtomic* a : *clump->atomics) n += AtomicChunkSize(a, FALSE);
+    for (RpAtomic* a : *clump->atomics)
+        n += AtomicChunkSize(a, FALSE);
     return n + rwCHUNKHEADERSIZE;
 }
 }  // namespace
 
-RwUInt32 RpClumpStreamGetSize(RpClump* clump) {
-    if (!clump) return 0;
+RwUInt32 RpClumpStreamGetSize(RpClump* clump)
+{
+    if (!clump)
+        return 0;
     return rwCHUNKHEADERSIZE + ClumpSize(clump, LayoutOf(clump));
 }
 
-RpClump* RpClumpStreamWrite(RpClump* clump, RwStream* s) {
-    if (!clump || !s) return NULL;
+RpClump* RpClumpStreamWrite(RpClump* clump, RwStream* s)
+{
+    if (!clump || !s)
+        return NULL;
     ClumpLayout l = LayoutOf(clump);
-    if (!RwStreamWriteChunkHeader(s, rwID_CLUMP, ClumpSize(clump, l))) return NULL;
+    if (!RwStreamWriteChunkHeader(s, rwID_CLUMP, ClumpSize(clump, l)))
+        return NULL;
     RwInt32 head[3] = {(RwInt32)clump->atomics->size(), 0, 0};
-    if (!RwStreamWriteChunkHeader(s, rwID_STRUCT, 12) || !_rpWriteInts(s, head, 3)) return NULL;
+    if (!RwStreamWriteChunkHeader(s, rwID_STRUCT, 12) || !_rpWriteInts(s, head, 3))
+        return NULL;
     // Frames: modelling matrix and parent index, parents before children.
-    if (!RwStreamWriteChunkHeader(s, rwID_FRAMELIST, FrameListSize(l) - rwCHUNKHEADERSIZE)) return NULL;
+    if (!RwStreamWriteChunkHeader(s, rwID_FRAMELIST, FrameListSize(l) - rwCHUNKHEADERSIZE))
+        return NULL;
     RwInt32 nf = (RwInt32)l.frames.size();
-    if (!RwStreamWriteChunkHeader(s, rwID_STRUCT, 4 + nf * 52) || !_rpWriteInts(s, &nf, 1)) return NULL;
+    if (!RwStreamWriteChunkHeader(s, rwID_STRUCT, 4 + nf * 52) || !_rpWriteInts(s, &nf, 1))
+        return NULL;
     for (RwFrame* f : l.frames) {
         const RwMatrix* m = RwFrameGetMatrix(f);
         RwReal v[12] = {m->right.x, m->right.y, m->right.z, m->up.x,  m->up.y,  m->up.z,
                         m->at.x,    m->at.y,    m->at.z,    m->pos.x, m->pos.y, m->pos.z};
         RwInt32 parent = IndexOf(l.frames, RwFrameGetParent(f));
-        if (f == l.frames[0]) parent = -1;
-        if (!_rpWriteReals(s, v, 12) || !_rpWriteInts(s, &parent, 1)) return NULL;
+        if (f == l.frames[0])
+            parent = -1;
+        if (!_rpWriteReals(s, v, 12) || !_rpWriteInts(s, &parent, 1))
+            return NULL;
     }
     for (RwFrame* f : l.frames)
-        if (!_rpExtWrite(rpEXTFRAME, s, f)) return NULL;
-    if (!RwStreamWriteChunkHeader(s, rwID_GEOMETRYLIST, GeometryListSize(l) - rwCHUNKHEADERSIZE)) return NULL;
+        if (!_rpExtWrite(rpEXTFRAME, s, f))
+            return NULL;
+    if (!RwStreamWriteChunkHeader(s, rwID_GEOMETRYLIST, GeometryListSize(l) - rwCHUNKHEADERSIZE))
+        return NULL;
     RwInt32 ng = (RwInt32)l.geoms.size();
-    if (!RwStreamWriteChunkHeader(s, rwID_STRUCT, 4) || !_rpWriteInts(s, &ng, 1)) return NULL;
+    if (!RwStreamWriteChunkHeader(s, rwID_STRUCT, 4) || !_rpWriteInts(s, &ng, 1))
+        return NULL;
     for (RpGeometry* g : l.geoms)
-        if (!RpGeometryStreamWrite(g, s)) return NULL;
+        if (!RpGeometryStreamWrite(g, s))
+            return NULL;
     for (RpAtomic* a : *clump->atomics) {
         RwInt32 gi = -2;
         for (size_t k = 0; k < l.geoms.size(); k++)
-            if (l.geoms[k] == a->geometry) gi = (RwInt32)k;
-        if (!AtomicWrite(a, s, IndexOf(l.frames, RpAtomicGetFrame(a)), gi)) return NULL;
+            if (l.geoms[k] == a->geometry)
+                gi = (RwInt32)k;
+        if (!AtomicWrite(a, s, IndexOf(l.frames, RpAtomicGetFrame(a)), gi))
+            return NULL;
     }
-    if (!RwStreamWriteChunkHeader(s, rwID_EXTENSION, 0)) return NULL;
+    if (!RwStreamWriteChunkHeader(s, rwID_EXTENSION, 0))
+        return NULL;
     return clump;
 }
 
-RpClump* RpClumpStreamRead(RwStream* s) {
-    if (!s) return NULL;
+RpClump* RpClumpStreamRead(RwStream* s)
+{
+    if (!s)
+        return NULL;
     RwUInt32 len;
     RwInt32 head[3];
     if (!_rpReadChunk(s, rwID_STRUCT, &len) || len < 12 || !_rpReadInts(s, head, 3) ||
         (len > 12 && !RwStreamSkip(s, len - 12)))
         return NULL;
-    if (head[0] < 0 || head[0] > kMaxAtomics) return NULL;
+    if (head[0] < 0 || head[0] > kMaxAtomics)
+        return NULL;
     RpClump* clump = RpClumpCreate();
-    if (!clump) return NULL;
+    if (!clump)
+        return NULL;
     ClumpLayout l;
     RwBool ok = TRUE;
     RwInt32 nf = 0;
@@ -523,10 +648,12 @@ RpClump* RpClumpStreamRead(RwStream* s) {
         RwReal v[12];
         RwInt32 parent;
         ok = _rpReadReals(s, v, 12) && _rpReadInts(s, &parent, 1) && parent < k && (k == 0 || parent >= 0);
-        if (!ok) break;
+        if (!ok)
+            break;
         RwFrame* f = RwFrameCreate();
         ok = f != NULL;
-        if (!ok) break;
+        if (!ok)
+            break;
         RwMatrix* m = RwFrameGetMatrix(f);
         m->right = {v[0], v[1], v[2]};
         m->up = {v[3], v[4], v[5]};
@@ -540,8 +667,10 @@ RpClump* RpClumpStreamRead(RwStream* s) {
             RwFrameAddChild(l.frames[parent], f);
         l.frames.push_back(f);
     }
-    if (ok && len > 4 + (RwUInt32)nf * 52) ok = RwStreamSkip(s, len - 4 - nf * 52) != NULL;
-    for (RwInt32 k = 0; ok && k < nf; k++) ok = _rpExtRead(rpEXTFRAME, s, l.frames[k]) != NULL;
+    if (ok && len > 4 + (RwUInt32)nf * 52)
+        ok = RwStreamSkip(s, len - 4 - nf * 52) != NULL;
+    for (RwInt32 k = 0; ok && k < nf; k++)
+        ok = _rpExtRead(rpEXTFRAME, s, l.frames[k]) != NULL;
     RwInt32 ng = 0;
     if (ok)
         ok = _rpReadChunk(s, rwID_GEOMETRYLIST, &len) && _rpReadChunk(s, rwID_STRUCT, &len) && len >= 4 &&
@@ -549,17 +678,22 @@ RpClump* RpClumpStreamRead(RwStream* s) {
     for (RwInt32 k = 0; ok && k < ng; k++) {
         RpGeometry* g = _rpReadChunk(s, rwID_GEOMETRY, &len) ? _rpGeometryReadBody(s) : NULL;
         ok = g != NULL;
-        if (g) l.geoms.push_back(g);
+        if (g)
+            l.geoms.push_back(g);
     }
     for (RwInt32 k = 0; ok && k < head[0]; k++) {
         RpAtomic* a = _rpReadChunk(s, rwID_ATOMIC, &len) ? AtomicReadBody(s, &l.frames, &l.geoms) : NULL;
         ok = a != NULL;
-        if (a) RpClumpAddAtomic(clump, a);
+        if (a)
+            RpClumpAddAtomic(clump, a);
     }
-    if (ok) ok = _rpReadChunk(s, rwID_EXTENSION, &len) && (len == 0 || RwStreamSkip(s, len));
-    for (RpGeometry* g : l.geoms) RpGeometryDestroy(g);  // the atomics hold their own references
+    if (ok)
+        ok = _rpReadChunk(s, rwID_EXTENSION, &len) && (len == 0 || RwStreamSkip(s, len));
+    for (RpGeometry* g : l.geoms)
+        RpGeometryDestroy(g);  // the atomics hold their own references
     if (!ok) {
-        if (!RpClumpGetFrame(clump) && !l.frames.empty()) RpClumpSetFrame(clump, l.frames[0]);
+        if (!RpClumpGetFrame(clump) && !l.frames.empty())
+            RpClumpSetFrame(clump, l.frames[0]);
         RpClumpDestroy(clump);
         return NULL;
     }

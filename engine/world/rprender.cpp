@@ -16,12 +16,15 @@ void _rpSetDMorphHook(rpAtomicVertexHook hook) { g_dmorphHook = hook; }
 void _rpSetMatFXQuery(rpAtomicQuery query) { g_matfxQuery = query; }
 void _rpSetMatFXPass(rpMatFXPass pass) { g_matfxPass = pass; }
 
-void _rpLightingGather(RpWorld* world, RwBool isWorld, rpLighting* out) {
+void _rpLightingGather(RpWorld* world, RwBool isWorld, rpLighting* out)
+{
     std::memset(out, 0, sizeof(*out));
-    if (!world) return;
+    if (!world)
+        return;
     RwUInt32 need = isWorld ? rpLIGHTLIGHTWORLD : rpLIGHTLIGHTATOMICS;
     for (RpLight* l : *world->lights) {
-        if (!(l->flags & need)) continue;
+        if (!(l->flags & need))
+            continue;
         if (l->type == rpLIGHTAMBIENT) {
             out->ambient.red += l->color.red;
             out->ambient.green += l->color.green;
@@ -31,7 +34,8 @@ void _rpLightingGather(RpWorld* world, RwBool isWorld, rpLighting* out) {
             // A directional light shines along its frame's at axis.
             RwFrame* f = RpLightGetFrame(l);
             RwV3d at{0, 0, 1};
-            if (f) at = RwFrameGetLTM(f)->at;
+            if (f)
+                at = RwFrameGetLTM(f)->at;
             RwV3d dir = _rpNormalize(RwV3d{-at.x, -at.y, -at.z});
             out->direction[out->numDirectional] = dir;
             out->color[out->numDirectional] = l->color;
@@ -41,14 +45,18 @@ void _rpLightingGather(RpWorld* world, RwBool isWorld, rpLighting* out) {
     }
 }
 
-static inline RwUInt8 ToByte(RwReal v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= 1.0f) return 255;
+static inline RwUInt8 ToByte(RwReal v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 1.0f)
+        return 255;
     return (RwUInt8)(v * 255.0f + 0.5f);
 }
 
 static RwRGBAReal BaseColour(const rpMeshSource* mesh, const rpLighting& light, RwBool lit, RwBool prelit,
-                             const RwV3d* worldNormal, RwInt32 k) {
+                             const RwV3d* worldNormal, RwInt32 k)
+{
     RwRGBAReal c;
     if (prelit) {
         const RwRGBA& p = mesh->preLit[k];
@@ -62,7 +70,8 @@ static RwRGBAReal BaseColour(const rpMeshSource* mesh, const rpLighting& light, 
         c.blue += light.ambient.blue;
         for (RwInt32 d = 0; d < light.numDirectional; d++) {
             RwReal ndl = _rpDot(*worldNormal, light.direction[d]);
-            if (ndl <= 0.0f) continue;
+            if (ndl <= 0.0f)
+                continue;
             c.red += ndl * light.color[d].red;
             c.green += ndl * light.color[d].green;
             c.blue += ndl * light.color[d].blue;
@@ -71,14 +80,17 @@ static RwRGBAReal BaseColour(const rpMeshSource* mesh, const rpLighting& light, 
     return c;
 }
 
-static RwUInt32 FinalColour(const RwRGBAReal& b, const RwRGBA& mc) {
+static RwUInt32 FinalColour(const RwRGBAReal& b, const RwRGBA& mc)
+{
     return RWRGBALONG(ToByte(b.red * mc.red / 255.0f), ToByte(b.green * mc.green / 255.0f),
                       ToByte(b.blue * mc.blue / 255.0f), ToByte(b.alpha * mc.alpha / 255.0f));
 }
 
-RwRGBA _rpMeshFirstColour(const rpMeshSource* mesh) {
+RwRGBA _rpMeshFirstColour(const rpMeshSource* mesh)
+{
     RwRGBA out{0, 0, 0, 0};
-    if (!mesh || mesh->numTriangles <= 0 || mesh->numVertices <= 0) return out;
+    if (!mesh || mesh->numTriangles <= 0 || mesh->numVertices <= 0)
+        return out;
     rpLighting light;
     _rpLightingGather(mesh->world, mesh->isWorld, &light);
     const RwBool lit = (mesh->flags & rpGEOMETRYLIGHT) && mesh->normals;
@@ -86,7 +98,8 @@ RwRGBA _rpMeshFirstColour(const rpMeshSource* mesh) {
     const RpTriangle& tri = mesh->triangles[0];
     RwInt32 k = tri.vertIndex[0] < mesh->numVertices ? tri.vertIndex[0] : 0;
     RwV3d n{0, 0, 0};
-    if (mesh->normals) n = mesh->ltm ? _rpNormalize(_rpXformVector(mesh->normals[k], *mesh->ltm)) : mesh->normals[k];
+    if (mesh->normals)
+        n = mesh->ltm ? _rpNormalize(_rpXformVector(mesh->normals[k], *mesh->ltm)) : mesh->normals[k];
     RwRGBAReal b = BaseColour(mesh, light, lit, prelit, &n, k);
     RwInt32 m = tri.matIndex < 0 || tri.matIndex >= mesh->numMaterials ? 0 : tri.matIndex;
     RwRGBA mc = mesh->numMaterials > 0 ? mesh->materials[m]->color : RwRGBA{255, 255, 255, 255};
@@ -95,8 +108,10 @@ RwRGBA _rpMeshFirstColour(const rpMeshSource* mesh) {
     return out;
 }
 
-void _rpDrawMesh(const rpMeshSource* mesh) {
-    if (!mesh || mesh->numVertices <= 0 || mesh->numTriangles <= 0 || !_rwCurrentCamera()) return;
+void _rpDrawMesh(const rpMeshSource* mesh)
+{
+    if (!mesh || mesh->numVertices <= 0 || mesh->numTriangles <= 0 || !_rwCurrentCamera())
+        return;
     const RwInt32 nv = mesh->numVertices;
     rpLighting light;
     _rpLightingGather(mesh->world, mesh->isWorld, &light);
@@ -117,8 +132,7 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
     if (mesh->normals) {
         worldNormals.resize(nv);
         for (RwInt32 k = 0; k < nv; k++)
-            worldNormals[k] =
-                mesh->ltm ? _rpNormalize(_rpXformVector(mesh->normals[k], *mesh->ltm)) : mesh->normals[k];
+            worldNormals[k] = mesh->ltm ? _rpNormalize(_rpXformVector(mesh->normals[k], *mesh->ltm)) : mesh->normals[k];
     }
     // Vertex colour before the material: prelit + ambient + directional, or prelit alone.
     base.resize(nv);
@@ -138,7 +152,8 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
         RwInt32 tm = mesh->triangles[t].matIndex;
         start[(tm < 0 || tm >= numMats ? 0 : tm) + 1]++;
     }
-    for (RwInt32 m = 0; m < numMats; m++) start[m + 1] += start[m];
+    for (RwInt32 m = 0; m < numMats; m++)
+        start[m + 1] += start[m];
     order.resize(mesh->numTriangles);
     {
         std::vector<RwInt32> fill(start.begin(), start.end() - 1);
@@ -153,11 +168,13 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
     indices.clear();
     batchNormals.clear();
     for (RwInt32 m = 0; m < numMats; m++) {
-        if (start[m] == start[m + 1]) continue;
+        if (start[m] == start[m + 1])
+            continue;
         RpMaterial* mat = mesh->numMaterials > 0 ? mesh->materials[m] : NULL;
         RwRGBA mc = mat ? mat->color : RwRGBA{255, 255, 255, 255};
         auto flush = [&]() {
-            if (indices.empty()) return;
+            if (indices.empty())
+                return;
             RwTexture* tex = mat ? mat->texture : NULL;
             RwRaster* raster = tex ? RwTextureGetRaster(tex) : NULL;
             RwRenderStateSet(rwRENDERSTATETEXTURERASTER, raster);
@@ -167,15 +184,19 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
                 RwRenderStateSet(rwRENDERSTATETEXTUREADDRESSV, (void*)(intptr_t)RwTextureGetAddressingV(tex));
             }
             RwBool alpha = mc.alpha < 255;
-            for (size_t k = 0; !alpha && k < verts.size(); k++) alpha = (verts[k].color >> 24) < 255;
-            if (alpha && !savedAlpha) RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, (void*)(intptr_t)TRUE);
+            for (size_t k = 0; !alpha && k < verts.size(); k++)
+                alpha = (verts[k].color >> 24) < 255;
+            if (alpha && !savedAlpha)
+                RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, (void*)(intptr_t)TRUE);
             _rwBackend()->draw3D(rwPRIMTYPETRILIST, verts.data(), (RwInt32)verts.size(), indices.data(),
                                  (RwInt32)indices.size(), mesh->ltm,
                                  rwIM3D_VERTEXUV | rwIM3D_VERTEXRGBA | rwIM3D_VERTEXXYZ);
             if (mesh->matFX && g_matfxPass && mat)
                 g_matfxPass(mesh, m, verts, indices, batchNormals.empty() ? NULL : batchNormals.data());
-            if (alpha && !savedAlpha) RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, (void*)(intptr_t)FALSE);
-            for (RwInt32 u : used) remap[u] = -1;
+            if (alpha && !savedAlpha)
+                RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, (void*)(intptr_t)FALSE);
+            for (RwInt32 u : used)
+                remap[u] = -1;
             used.clear();
             verts.clear();
             indices.clear();
@@ -183,10 +204,12 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
         };
         for (RwInt32 o = start[m]; o < start[m + 1]; o++) {
             const RpTriangle& tri = mesh->triangles[order[o]];
-            if (verts.size() + 3 > 65535) flush();
+            if (verts.size() + 3 > 65535)
+                flush();
             for (RwInt32 c = 0; c < 3; c++) {
                 RwInt32 vi = tri.vertIndex[c];
-                if (vi >= nv) vi = 0;
+                if (vi >= nv)
+                    vi = 0;
                 if (remap[vi] < 0) {
                     remap[vi] = (RwInt32)verts.size();
                     used.push_back(vi);
@@ -197,7 +220,8 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
                     v.u = mesh->texCoords ? mesh->texCoords[vi].u : 0.0f;
                     v.v = mesh->texCoords ? mesh->texCoords[vi].v : 0.0f;
                     verts.push_back(v);
-                    if (!worldNormals.empty()) batchNormals.push_back(worldNormals[vi]);
+                    if (!worldNormals.empty())
+                        batchNormals.push_back(worldNormals[vi]);
                 }
                 indices.push_back((RwImVertexIndex)remap[vi]);
             }
@@ -207,30 +231,38 @@ void _rpDrawMesh(const rpMeshSource* mesh) {
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, savedRaster);
 }
 
-RwBool _rpAtomicPose(RpAtomic* atomic, std::vector<RwV3d>* verts, std::vector<RwV3d>* normals, RwBool* worldSpace) {
+RwBool _rpAtomicPose(RpAtomic* atomic, std::vector<RwV3d>* verts, std::vector<RwV3d>* normals, RwBool* worldSpace)
+{
     *worldSpace = FALSE;
     RpGeometry* g = atomic ? atomic->geometry : NULL;
-    if (!g || g->numMorphTargets < 1) return FALSE;
+    if (!g || g->numMorphTargets < 1)
+        return FALSE;
     const RwV3d* v = g->morphTarget[0].verts;
     const RwV3d* n = g->morphTarget[0].normals;
     std::vector<RwV3d> mv, mn;
     RwBool posed = FALSE;
     if (g_dmorphHook && g_dmorphHook(atomic, v, n, &mv, &mn, worldSpace)) {
         v = mv.data();
-        if (n) n = mn.data();
+        if (n)
+            n = mn.data();
         posed = TRUE;
     }
-    if (g_skinHook && g_skinHook(atomic, v, n, verts, normals, worldSpace)) return TRUE;
-    if (!posed) return FALSE;
+    if (g_skinHook && g_skinHook(atomic, v, n, verts, normals, worldSpace))
+        return TRUE;
+    if (!posed)
+        return FALSE;
     *verts = std::move(mv);
     *normals = std::move(mn);
     return TRUE;
 }
 
-RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic) {
-    if (!atomic) return NULL;
+RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic)
+{
+    if (!atomic)
+        return NULL;
     RpGeometry* g = atomic->geometry;
-    if (!g || g->numMorphTargets < 1 || !_rwCurrentCamera()) return atomic;
+    if (!g || g->numMorphTargets < 1 || !_rwCurrentCamera())
+        return atomic;
     RwFrame* frame = RpAtomicGetFrame(atomic);
     RwMatrix identity;
     _rpMatrixIdentity(&identity);
@@ -241,7 +273,8 @@ RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic) {
     const RwV3d* normals = g->morphTarget[0].normals;
     if (_rpAtomicPose(atomic, &pv, &pn, &worldSpace)) {
         verts = pv.data();
-        if (normals) normals = pn.data();
+        if (normals)
+            normals = pn.data();
     }
     rpMeshSource mesh;
     mesh.numVertices = g->numVertices;
@@ -272,21 +305,25 @@ RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic) {
             rec.raster = RwTextureGetRaster(g->materials[k]->texture);
             break;
         }
-    if (g->numVertices > 0) rec.firstVertex = g->morphTarget[0].verts[0];
+    if (g->numVertices > 0)
+        rec.firstVertex = g->morphTarget[0].verts[0];
     rec.colour = _rpMeshFirstColour(&mesh);
     _rwTraceAdd(&rec);
     _rpDrawMesh(&mesh);
     return atomic;
 }
 
-RpWorld* RpWorldRender(RpWorld* world) {
-    if (!world) return NULL;
+RpWorld* RpWorldRender(RpWorld* world)
+{
+    if (!world)
+        return NULL;
     RwTraceRecord rec;
     std::memset(&rec, 0, sizeof(rec));
     rec.kind = rwTRACEWORLD;
     rec.object = world;
     _rwTraceAdd(&rec);
-    if (!_rwCurrentCamera()) return world;
+    if (!_rwCurrentCamera())
+        return world;
     for (RpWorldSector* s : *world->sectors) {
         rpMeshSource mesh;
         mesh.numVertices = s->numVertices;
@@ -307,7 +344,7 @@ RpWorld* RpWorldRender(RpWorld* world) {
     }
     std::vector<RpAtomic*> list = *world->atomics;
     for (RpAtomic* a : list)
-        if (a->flags & rpATOMICRENDER) RpAtomicRender(a);
+        if (a->flags & rpATOMICRENDER)
+            RpAtomicRender(a);
     return world;
 }
-

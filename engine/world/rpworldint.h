@@ -35,8 +35,8 @@ struct RpGeometry {
     RwInt32 numMaterials;
     RwInt32 maxMaterials;
     RwInt32 refCount;
-    RwInt32 lockMode;    // nonzero while locked
-    RwUInt32 generation; // bumps at every unlock: the data the renderer draws from changed
+    RwInt32 lockMode;     // nonzero while locked
+    RwUInt32 generation;  // bumps at every unlock: the data the renderer draws from changed
 };
 extern rwPluginRegistry _rpGeometryRegistry;
 
@@ -80,8 +80,8 @@ struct RpWorldSector {
     RwInt32 numTriangles;
     RwInt32 numTexCoordSets;
     RwV3d* vertices;
-    RwV3d* normals;         // NULL unless the world has rpGEOMETRYNORMALS
-    RwRGBA* preLitLum;      // NULL unless the world has rpGEOMETRYPRELIT
+    RwV3d* normals;     // NULL unless the world has rpGEOMETRYNORMALS
+    RwRGBA* preLitLum;  // NULL unless the world has rpGEOMETRYPRELIT
     RwTexCoords* texCoords[2];
     RpTriangle* triangles;  // matIndex indexes the world's materials
     RwBBox bbox;
@@ -121,13 +121,7 @@ void _rpWorldUpdateBounds(RpWorld* world);
 // Extension chunks: toolkits register readers and writers of their data in the extension
 // chunk that follows a geometry, atomic, material or frame in a stream.
 // ---------------------------------------------------------------------------------------------
-enum rpExtClass {
-    rpEXTGEOMETRY = 0,
-    rpEXTATOMIC,
-    rpEXTMATERIAL,
-    rpEXTFRAME,
-    rpEXTCOUNT
-};
+enum rpExtClass { rpEXTGEOMETRY = 0, rpEXTATOMIC, rpEXTMATERIAL, rpEXTFRAME, rpEXTCOUNT };
 // Writes the data of object (without a chunk header); NULL on failure.
 typedef RwStream* (*rpExtWrite)(RwStream* stream, const void* object);
 // Size in bytes the writer will write; 0: nothing to write (no chunk).
@@ -135,7 +129,7 @@ typedef RwInt32 (*rpExtGetSize)(const void* object);
 // Reads length bytes of data into object; NULL on failure.
 typedef RwStream* (*rpExtRead)(RwStream* stream, RwInt32 length, void* object);
 RwBool _rpExtRegister(rpExtClass cls, RwUInt32 chunkID, rpExtRead read, rpExtWrite write, rpExtGetSize size);
-RwUInt32 _rpExtSize(rpExtClass cls, const void* object);       // whole extension chunk incl. header
+RwUInt32 _rpExtSize(rpExtClass cls, const void* object);  // whole extension chunk incl. header
 RwStream* _rpExtWrite(rpExtClass cls, RwStream* stream, const void* object);
 // Reads an extension chunk (header included) and hands each known sub-chunk to its reader.
 RwStream* _rpExtRead(rpExtClass cls, RwStream* stream, void* object);
@@ -162,19 +156,19 @@ RwUInt32 _rpStringSize(const RwChar* s);
 // ---------------------------------------------------------------------------------------------
 struct rpMeshSource {
     RwInt32 numVertices;
-    const RwV3d* vertices;      // already skinned / morphed
-    const RwV3d* normals;       // may be NULL
-    const RwRGBA* preLit;       // may be NULL
+    const RwV3d* vertices;         // already skinned / morphed
+    const RwV3d* normals;          // may be NULL
+    const RwRGBA* preLit;          // may be NULL
     const RwTexCoords* texCoords;  // set 0, may be NULL
     RwInt32 numTriangles;
     const RpTriangle* triangles;
     RpMaterial* const* materials;
     RwInt32 numMaterials;
-    RwUInt32 flags;             // rpGEOMETRY* flags
-    const RwMatrix* ltm;        // NULL: vertices are in world space
-    RpWorld* world;             // lights come from here (NULL: unlit)
-    RwBool isWorld;             // world geometry: lights flagged rpLIGHTLIGHTWORLD
-    RwBool matFX;               // material effects enabled for this draw
+    RwUInt32 flags;       // rpGEOMETRY* flags
+    const RwMatrix* ltm;  // NULL: vertices are in world space
+    RpWorld* world;       // lights come from here (NULL: unlit)
+    RwBool isWorld;       // world geometry: lights flagged rpLIGHTLIGHTWORLD
+    RwBool matFX;         // material effects enabled for this draw
 };
 void _rpDrawMesh(const rpMeshSource* mesh);
 // The final colour of the first triangle's first vertex (recorded with atomic draws).
@@ -194,8 +188,7 @@ void _rpLightingGather(RpWorld* world, RwBool isWorld, rpLighting* out);
 // morphs). Return TRUE when outVerts (and outNormals, when the input has normals) were filled
 // from the input (world space when *worldSpace is set).
 typedef RwBool (*rpAtomicVertexHook)(RpAtomic* atomic, const RwV3d* inVerts, const RwV3d* inNormals,
-                                     std::vector<RwV3d>* outVerts, std::vector<RwV3d>* outNormals,
-                                     RwBool* worldSpace);
+                                     std::vector<RwV3d>* outVerts, std::vector<RwV3d>* outNormals, RwBool* worldSpace);
 void _rpSetSkinHook(rpAtomicVertexHook hook);
 // The vertices (and normals) an atomic is drawn with now, after delta morphs and skinning;
 // FALSE when it is drawn straight from its geometry. *worldSpace: skinned (world space).

@@ -62,8 +62,8 @@ u8* ARHostBytes(u32 addr, u32 length)
 
 void ARQInit() {}
 
-void ARQPostRequest(ARQRequest* request, u32 owner, u32 type, u32 priority, const void* mram, u32 aram,
-                    u32 length, ARQCallback callback)
+void ARQPostRequest(ARQRequest* request, u32 owner, u32 type, u32 priority, const void* mram, u32 aram, u32 length,
+                    ARQCallback callback)
 {
     if (request) {
         request->owner = owner;

@@ -35,8 +35,8 @@ struct ARQRequest {
 
 void ARQInit();
 // Main-memory sides are given as host pointers.
-void ARQPostRequest(ARQRequest* request, u32 owner, u32 type, u32 priority, const void* mram, u32 aram,
-                    u32 length, ARQCallback callback);
+void ARQPostRequest(ARQRequest* request, u32 owner, u32 type, u32 priority, const void* mram, u32 aram, u32 length,
+                    ARQCallback callback);
 
 // The audio memory manager: a bump area inside ARAM with a 256-byte zero buffer at its start.
 void AMInit(u32 aramBase, u32 size);

@@ -46,12 +46,12 @@ struct AXVPB {
     u32 state;
     AXPBADDR addr;
     u32 srcType;
-    u64 step;   // input samples per output sample, 32.32 fixed point
-    u64 frac;   // position between currentAddress and the next sample, 0.32
+    u64 step;                // input samples per output sample, 32.32 fixed point
+    u64 frac;                // position between currentAddress and the next sample, 0.32
     float gainL, gainR;      // applied at the start of the next audio frame (ramped)
     float targetL, targetR;  // set by the mixer library
     BOOL rampPending;
-    BOOL started;            // has produced output since it was set up
+    BOOL started;  // has produced output since it was set up
 };
 
 void AXInit();

@@ -72,11 +72,11 @@ void MIXReleaseChannel(AXVPB* voice)
         *c = MixChannel{};
 }
 
-#define MIX_SET(field, value)          \
-    MixChannel* c = Channel(voice);    \
-    if (!c || !c->active)              \
-        return;                        \
-    c->field = value;                  \
+#define MIX_SET(field, value)                                                                                          \
+    MixChannel* c = Channel(voice);                                                                                    \
+    if (!c || !c->active)                                                                                              \
+        return;                                                                                                        \
+    c->field = value;                                                                                                  \
     c->dirty = true;
 
 void MIXSetInput(AXVPB* voice, int dB) { MIX_SET(input, dB) }

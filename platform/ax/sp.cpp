@@ -52,8 +52,7 @@ BOOL SPInitSoundTable(SPSoundTable* table, u32 aramBase, u32 aramBytes, u32 zero
     if (!table)
         return FALSE;
     if (aramBytes < table->sampleBytes || aramBase % 2 != 0) {
-        OSReport("SPInitSoundTable: sample file holds %u bytes, the table needs %u\n", aramBytes,
-                 table->sampleBytes);
+        OSReport("SPInitSoundTable: sample file holds %u bytes, the table needs %u\n", aramBytes, table->sampleBytes);
         table->entries = 0;
         return FALSE;
     }

@@ -8,12 +8,12 @@
 #define SP_TYPE_LOOP 1
 
 struct SPSoundEntry {
-    u32 type;        // SP_TYPE_ONESHOT or SP_TYPE_LOOP
+    u32 type;  // SP_TYPE_ONESHOT or SP_TYPE_LOOP
     u32 sampleRate;
-    u32 offset;      // bytes into the sample file
-    u32 length;      // samples
-    u32 loopStart;   // samples
-    u32 loopEnd;     // samples, exclusive
+    u32 offset;     // bytes into the sample file
+    u32 length;     // samples
+    u32 loopStart;  // samples
+    u32 loopEnd;    // samples, exclusive
     // Set by SPInitSoundTable: sample addresses (byte address / 2) in auxiliary memory.
     u32 currentAddr;
     u32 loopAddr;

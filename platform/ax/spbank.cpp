@@ -37,8 +37,7 @@ static bool CheckSound(const SPFileSound& s, u32 sampleBytes, std::string* error
     return true;
 }
 
-bool SPParseTableFile(const u8* data, size_t size, std::vector<SPFileSound>* out, u32* sampleBytes,
-                      std::string* error)
+bool SPParseTableFile(const u8* data, size_t size, std::vector<SPFileSound>* out, u32* sampleBytes, std::string* error)
 {
     out->clear();
     if (!data || size < SPT_HEADER_BYTES || std::memcmp(data, SPT_MAGIC, 4) != 0) {
@@ -68,8 +67,7 @@ bool SPParseTableFile(const u8* data, size_t size, std::vector<SPFileSound>* out
     return true;
 }
 
-bool SPWriteBank(const std::vector<SPBankSound>& sounds, std::vector<u8>* spt, std::vector<u8>* spd,
-                 std::string* error)
+bool SPWriteBank(const std::vector<SPBankSound>& sounds, std::vector<u8>* spt, std::vector<u8>* spd, std::string* error)
 {
     spt->clear();
     spd->clear();

@@ -27,8 +27,7 @@ struct SPFileSound {
 };
 
 // Validates a whole table file; false with a message on anything out of bounds.
-bool SPParseTableFile(const u8* data, size_t size, std::vector<SPFileSound>* out, u32* sampleBytes,
-                      std::string* error);
+bool SPParseTableFile(const u8* data, size_t size, std::vector<SPFileSound>* out, u32* sampleBytes, std::string* error);
 
 // A sound to write: mono 16-bit samples; loop points in samples, loopEnd exclusive (0 = end).
 struct SPBankSound {

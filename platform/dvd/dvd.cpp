@@ -36,7 +36,7 @@ std::mutex sLock;
 std::vector<OpenFile> sFiles;  // index + 1 = DVDFileInfo::startAddr
 std::deque<Request> sHeld;     // reads held back by an injected drive condition
 s32 sInjectedState = DVD_STATE_END;
-int sInjectedPolls = 0;        // > 0 polls left, < 0 until cleared, 0 none
+int sInjectedPolls = 0;  // > 0 polls left, < 0 until cleared, 0 none
 s32 sFailNext = 0;
 std::atomic<int> sModeOverride{-1};  // -1 configuration, 0 worker, 1 synchronous
 BOOL sAutoFatal = FALSE;
@@ -426,15 +426,9 @@ void DVDTestFailNextRead(s32 result)
 u32 DVDTestGetTransferCount() { return sTransfers.load(); }
 void DVDTestResetTransferCount() { sTransfers = 0; }
 
-void DVDTestSetSynchronous(BOOL synchronous)
-{
-    sModeOverride = synchronous ? 1 : 0;
-}
+void DVDTestSetSynchronous(BOOL synchronous) { sModeOverride = synchronous ? 1 : 0; }
 
-void DVDTestUseDefaultMode()
-{
-    sModeOverride = -1;
-}
+void DVDTestUseDefaultMode() { sModeOverride = -1; }
 
 void DVDTestReset()
 {

@@ -75,9 +75,8 @@ BOOL DVDClose(DVDFileInfo* fileInfo);
 // DVD_RESULT. FALSE (and no callback) when the request is malformed: a closed file, a length or
 // address that is not 32-byte aligned, an offset not a multiple of 4, or a range beyond the file's
 // last 32-byte block.
-BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, DVDCallback callback,
-                      s32 prio);
-#define DVDReadAsync(fileInfo, addr, length, offset, callback) \
+BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, DVDCallback callback, s32 prio);
+#define DVDReadAsync(fileInfo, addr, length, offset, callback)                                                         \
     DVDReadAsyncPrio((fileInfo), (addr), (length), (offset), (callback), 2)
 // Blocking read (polls the drive until done): byte count or a negative DVD_RESULT.
 s32 DVDReadPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, s32 prio);

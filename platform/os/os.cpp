@@ -83,10 +83,7 @@ s32 OSSuspendThread(OSThread* thread)
     return 1;
 }
 
-OSThread* OSGetCurrentThread()
-{
-    return tCurrentThread ? tCurrentThread : &sMainThread;
-}
+OSThread* OSGetCurrentThread() { return tCurrentThread ? tCurrentThread : &sMainThread; }
 
 BOOL OSJoinThread(OSThread* thread, void** result)
 {
@@ -107,10 +104,7 @@ BOOL OSJoinThread(OSThread* thread, void** result)
     return TRUE;
 }
 
-BOOL OSIsThreadTerminated(OSThread* thread)
-{
-    return !thread || !thread->host || thread->host->terminated.load();
-}
+BOOL OSIsThreadTerminated(OSThread* thread) { return !thread || !thread->host || thread->host->terminated.load(); }
 
 void OSYieldThread()
 {
@@ -120,10 +114,7 @@ void OSYieldThread()
         std::this_thread::sleep_for(std::chrono::microseconds(500));
 }
 
-void OSSleepMilliseconds(u32 ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void OSSleepMilliseconds(u32 ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // --- mutexes and condition variables ------------------------------------------------------
 
@@ -347,10 +338,7 @@ OSHeapHandle OSSetCurrentHeap(OSHeapHandle heap)
     return old;
 }
 
-static bool ValidHeap(OSHeapHandle heap)
-{
-    return heap >= 0 && heap < kMaxHeaps && sHeaps[heap].used;
-}
+static bool ValidHeap(OSHeapHandle heap) { return heap >= 0 && heap < kMaxHeaps && sHeaps[heap].used; }
 
 void* OSAllocFromHeap(OSHeapHandle heap, u32 size)
 {
@@ -385,8 +373,7 @@ void OSFreeToHeap(OSHeapHandle heap, void* ptr)
         return;
     BlockHeader* hdr = static_cast<BlockHeader*>(ptr) - 1;
     std::lock_guard<std::mutex> lock(sHeapLock);
-    if (hdr->magic != kBlockMagic || hdr->check != (kBlockMagic ^ hdr->size) || hdr->heap != heap ||
-        !ValidHeap(heap)) {
+    if (hdr->magic != kBlockMagic || hdr->check != (kBlockMagic ^ hdr->size) || hdr->heap != heap || !ValidHeap(heap)) {
         if (ValidHeap(heap))
             sHeaps[heap].corrupt = true;
         return;  // never free what we did not hand out
@@ -478,7 +465,8 @@ static const auto sBootTime = std::chrono::steady_clock::now();
 
 OSTime OSGetTime()
 {
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - sBootTime).count();
+    auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - sBootTime).count();
     return static_cast<OSTime>(ns / 1000 * (OS_TIMER_CLOCK / 1000000));
 }
 

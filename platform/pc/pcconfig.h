@@ -10,14 +10,14 @@ struct PCScreenshot {
 };
 
 struct PCConfig {
-    std::string discDir;                  // the disc as a directory
-    std::string cardDir;                  // memory card slot A as a folder of .gci files
-    bool headless = false;                // offscreen video, dummy audio, unpaced, synchronous reads
-    long frames = 0;                      // end the run after this presented frame (0 = never)
-    std::string inputFile;                // scripted controller input (empty = live devices)
+    std::string discDir;    // the disc as a directory
+    std::string cardDir;    // memory card slot A as a folder of .gci files
+    bool headless = false;  // offscreen video, dummy audio, unpaced, synchronous reads
+    long frames = 0;        // end the run after this presented frame (0 = never)
+    std::string inputFile;  // scripted controller input (empty = live devices)
     std::vector<PCScreenshot> screenshots;
-    bool log = false;                     // developer log (DPRINTF, LOGTOFILE) to stderr
-    std::vector<std::string> restartArgs; // argv used by a reset restart (window mode)
+    bool log = false;                      // developer log (DPRINTF, LOGTOFILE) to stderr
+    std::vector<std::string> restartArgs;  // argv used by a reset restart (window mode)
 };
 
 // The one configuration of the process; filled before anything else starts.

@@ -74,11 +74,11 @@ static bool StartHeadless()
     EGLConfig cfg = nullptr;
     EGLint n = 0;
     eglChooseConfig(sEglDisplay, cfgAttr, &cfg, 1, &n);
-    const EGLint ctxAttr[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                              EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLint ctxAttr[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     sEglContext = eglCreateContext(sEglDisplay, n ? cfg : nullptr, EGL_NO_CONTEXT, ctxAttr);
-    if (sEglContext == EGL_NO_CONTEXT ||
-        !eglMakeCurrent(sEglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, sEglContext)) {
+    if (sEglContext == EGL_NO_CONTEXT || !eglMakeCurrent(sEglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, sEglContext)) {
         Fail("cannot create a headless OpenGL 3.3 core context");
         return false;
     }

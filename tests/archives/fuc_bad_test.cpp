@@ -57,7 +57,7 @@ TEST_F(FucTest, DamagedHeadersAndTablesFailToOpen)
         EXPECT_EQ(Codes(), std::vector<int>{c.code});
         EXPECT_EQ(pFUCTOC, nullptr);
         EXPECT_EQ(io()->rwfopen, dlFopen);  // the outside functions are back
-        EXPECT_EQ(FSOpenFiles, 0);           // and the archive file is closed
+        EXPECT_EQ(FSOpenFiles, 0);          // and the archive file is closed
         // The same damage in memory fails the same way.
         FucErrors().clear();
         EXPECT_EQ(OpenImage(&image), false);
@@ -114,10 +114,12 @@ TEST_F(FucTest, DamagedMembersFailToUnpack)
         ASSERT_TRUE(OpenImage(&image));
         // 0xfffffff0 bytes are beyond the heap of a test run; a plain host malloc might still
         // grant them, so the memory functions refuse anything that large.
-        RwOsGetMemoryInterface()->rwmalloc = [](size_t n) -> void* { return n > (64u << 20) ? nullptr : std::malloc(n); };
+        RwOsGetMemoryInterface()->rwmalloc = [](size_t n) -> void* {
+            return n > (64u << 20) ? nullptr : std::malloc(n);
+        };
         EXPECT_EQ(ReadAll(io(), "N.BIN", size), std::vector<int>{c.code});
         EXPECT_EQ(FUCFBTOCEntry, -1);
-        EXPECT_EQ(pFUCFB, nullptr);  // per-entry buffers are freed after a failure
+        EXPECT_EQ(pFUCFB, nullptr);                         // per-entry buffers are freed after a failure
         EXPECT_TRUE(ReadAll(io(), "Z.BIN", size).empty());  // the neighbour still reads
         *RwOsGetMemoryInterface() = savedMemory_;
         FUCClose();

@@ -23,10 +23,18 @@ TEST_F(FucTest, LookupFindsBaseNameInEverySpelling)
         const char* name;
         int entry;
     } cases[] = {
-        {"ART/COMMON/FOO.DDS", 0},         {"art\\common\\foo.dds", 0}, {"C:\\PINVALE\\ART\\COMMON\\FOO.DDS", 0},
-        {"d:foo.dds", 0},                  {"SOME/OTHER/DIR/Foo.Dds", 0}, {"foo.dds", 0},
-        {"lines.txt", 1},                  {"ART\\ALIENBWL\\BAR.BMP", 2}, {"nodrive.bin", 3},
-        {"FOO.DD", -1},                    {"FOO.DDS/", -1},            {"", -1},
+        {"ART/COMMON/FOO.DDS", 0},
+        {"art\\common\\foo.dds", 0},
+        {"C:\\PINVALE\\ART\\COMMON\\FOO.DDS", 0},
+        {"d:foo.dds", 0},
+        {"SOME/OTHER/DIR/Foo.Dds", 0},
+        {"foo.dds", 0},
+        {"lines.txt", 1},
+        {"ART\\ALIENBWL\\BAR.BMP", 2},
+        {"nodrive.bin", 3},
+        {"FOO.DD", -1},
+        {"FOO.DDS/", -1},
+        {"", -1},
         {"C:", -1},
     };
     for (const auto& c : cases)
@@ -83,9 +91,15 @@ TEST_F(FucTest, SeekCases)
         int eof;
         int code;
     } cases[] = {
-        {3, SEEK_SET, 0, 3, 0, 0},   {2, SEEK_CUR, 0, 5, 0, 0},  {-1, SEEK_SET, -1, 5, 0, FUCERROR_SEEK},
-        {-6, SEEK_CUR, -1, 5, 0, FUCERROR_SEEK}, {-1, SEEK_END, 0, 9, 0, 0}, {0, SEEK_END, 0, 10, 1, 0},
-        {25, SEEK_SET, 0, 25, 1, 0}, {0, SEEK_SET, 0, 0, 0, 0},   {1, 7, -1, 0, 0, FUCERROR_SEEK},
+        {3, SEEK_SET, 0, 3, 0, 0},
+        {2, SEEK_CUR, 0, 5, 0, 0},
+        {-1, SEEK_SET, -1, 5, 0, FUCERROR_SEEK},
+        {-6, SEEK_CUR, -1, 5, 0, FUCERROR_SEEK},
+        {-1, SEEK_END, 0, 9, 0, 0},
+        {0, SEEK_END, 0, 10, 1, 0},
+        {25, SEEK_SET, 0, 25, 1, 0},
+        {0, SEEK_SET, 0, 0, 0, 0},
+        {1, 7, -1, 0, 0, FUCERROR_SEEK},
     };
     for (const auto& c : cases) {
         FucErrors().clear();
@@ -197,7 +211,7 @@ TEST_F(FucTest, NamesNotInTheArchiveGoToTheOutsideFileSystem)
     ASSERT_NE(f, nullptr);
     char buf[16] = {};
     ASSERT_NE(io()->rwfgets(buf, sizeof(buf), f), nullptr);
-    EXPECT_STREQ(buf, "abc\n");  // the disc file system's own line read
+    EXPECT_STREQ(buf, "abc\n");      // the disc file system's own line read
     EXPECT_EQ(io()->rwftell(f), 5);  // after the line feed
     EXPECT_EQ(io()->rwfseek(f, 1, SEEK_SET), 0);
     EXPECT_EQ(io()->rwfread(buf, 1, 3, f), 3u);

@@ -73,8 +73,9 @@ protected:
         FUCSetErrorCallback(RecordFucError);
         FUCSetLoadDisplay(nullptr);
         FUCSetFileBuffer(nullptr, 0);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("fuctest_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            std::filesystem::temp_directory_path() / ("fuctest_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
         savedDisc_ = PCGetConfig().discDir;
         PCGetConfig().discDir = dir_.string();

@@ -39,8 +39,8 @@ class DiscTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("disctest_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("disctest_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_ / "GCNFUCS");
         savedDisc_ = PCGetConfig().discDir;
         PCGetConfig().discDir = dir_.string();
@@ -77,10 +77,17 @@ TEST_F(DiscTest, PathsMatchExactlyThenIgnoringCase)
         bool found;
         u32 length;
     } cases[] = {
-        {"GCNFUCS/MAINMENU.FUC", true, 3}, {"/gcnfucs/mainmenu.fuc", true, 3}, {"GCNFUCS\\MainMenu.Fuc", true, 3},
-        {"/AIA.tpl", true, 1},             {"aia.TPL", true, 2},               {"/Aia.Tpl", true, 1},
-        {"GCNFUCS", false, 0},             {"GCNFUCS/NONE.FUC", false, 0},     {"../disctest/AIA.tpl", false, 0},
-        {"", false, 0},                    {"/", false, 0},
+        {"GCNFUCS/MAINMENU.FUC", true, 3},
+        {"/gcnfucs/mainmenu.fuc", true, 3},
+        {"GCNFUCS\\MainMenu.Fuc", true, 3},
+        {"/AIA.tpl", true, 1},
+        {"aia.TPL", true, 2},
+        {"/Aia.Tpl", true, 1},
+        {"GCNFUCS", false, 0},
+        {"GCNFUCS/NONE.FUC", false, 0},
+        {"../disctest/AIA.tpl", false, 0},
+        {"", false, 0},
+        {"/", false, 0},
     };
     for (const auto& c : cases) {
         DVDFileInfo fi;
@@ -117,8 +124,8 @@ TEST_F(DiscTest, OpenModes)
     const struct {
         const char* mode;
         int bits;
-    } modes[] = {{"r", 1},   {"rb", 1},  {"w", 14},  {"wb", 14},  {"a", 6}, {"ab", 6}, {"r+", 3},
-                 {"r+b", 3}, {"w+", 15}, {"w+b", 15}, {"a+", 7}, {"a+b", 7}, {"x", 0}, {"", 0}};
+    } modes[] = {{"r", 1},   {"rb", 1},  {"w", 14},   {"wb", 14}, {"a", 6},   {"ab", 6}, {"r+", 3},
+                 {"r+b", 3}, {"w+", 15}, {"w+b", 15}, {"a+", 7},  {"a+b", 7}, {"x", 0},  {"", 0}};
     for (const auto& m : modes) {
         EXPECT_EQ(dlAccessToMode(m.mode), m.bits) << m.mode;
         void* f = dlFopen("F.BIN", m.mode);
@@ -240,7 +247,8 @@ TEST_F(DiscTest, DriveConditionsShowTheirMessageUntilTheReadGoesOn)
         s32 state;
         const char16_t* text;
     } cases[] = {
-        {DVD_STATE_COVER_OPEN, u"The Disc Cover is open.\nIf you want to continue the game, please close the Disc Cover."},
+        {DVD_STATE_COVER_OPEN,
+         u"The Disc Cover is open.\nIf you want to continue the game, please close the Disc Cover."},
         {DVD_STATE_NO_DISK, u"Please insert the\nPINVALE BOWLING\nGame Disc."},
         {DVD_STATE_WRONG_DISK, u"Incorrect disc loaded.\nPlease insert the\nPINVALE BOWLING\nGame Disc."},
         {DVD_STATE_RETRY, u"The Game Disc could not be read.\nPlease read the Nintendo GameCube Instruction Booklet "
@@ -458,10 +466,10 @@ TEST_F(PaletteTest, GeneratedDiscHoldsTheBannerAndIcons)
         EXPECT_EQ(d->textureHeader->format, static_cast<u32>(TEX_FMT_RGB5A3));
         TEXReleasePalette(&p);
     }
-    for (const char* a : {"MAINMENU", "STAGESEL", "CHARSEL", "NAMENTR", "AI", "FAKEBWL", "BWLALLEY", "ALIENBWL",
-                          "PIRASHIP", "PIRANITE", "TROPICAL", "TROPNITE", "EGYPT", "EGYPNITE", "CASTLE", "CASTNITE",
-                          "LUNAR", "LUNANITE", "WESTERN", "WESTNITE", "JAPAN", "JAPANITE", "MARYANNE", "BOB",
-                          "BONES", "ZIZI", "DURUZ", "SUNGMI", "ALIEN", "ROBOT"}) {
+    for (const char* a : {"MAINMENU", "STAGESEL", "CHARSEL",  "NAMENTR",  "AI",    "FAKEBWL",  "BWLALLEY", "ALIENBWL",
+                          "PIRASHIP", "PIRANITE", "TROPICAL", "TROPNITE", "EGYPT", "EGYPNITE", "CASTLE",   "CASTNITE",
+                          "LUNAR",    "LUNANITE", "WESTERN",  "WESTNITE", "JAPAN", "JAPANITE", "MARYANNE", "BOB",
+                          "BONES",    "ZIZI",     "DURUZ",    "SUNGMI",   "ALIEN", "ROBOT"}) {
         DVDFileInfo fi;
         EXPECT_TRUE(DVDOpen(("GCNFUCS/" + std::string(a) + ".FUC").c_str(), &fi)) << a;
         DVDClose(&fi);

@@ -117,7 +117,8 @@ TEST_F(WorldTest, InterpolatorWrapsPastTheEndAndStepsBack)
     RpHAnimHierarchySetCurrentAnim(fig.hierarchy, fig.anim);
     int loops = 0;
     RpHAnimHierarchySetAnimLoopCallBack(
-        fig.hierarchy, [](RtAnimInterpolator* i, void* d) -> RtAnimInterpolator* {
+        fig.hierarchy,
+        [](RtAnimInterpolator* i, void* d) -> RtAnimInterpolator* {
             ++*static_cast<int*>(d);
             return i;
         },
@@ -159,7 +160,8 @@ TEST_F(WorldTest, AnimationAndSkinnedClumpSurviveStreams)
     RwFrame* root = RpClumpGetFrame(clump);
     RwFrame* b0 = nullptr;
     RwFrameForAllChildren(
-        root, [](RwFrame* f, void* d) -> RwFrame* {
+        root,
+        [](RwFrame* f, void* d) -> RwFrame* {
             *static_cast<RwFrame**>(d) = f;
             return nullptr;
         },
@@ -229,7 +231,8 @@ TEST_F(WorldTest, DeltaMorphAdvancedPastItsEndLoops)
     RpDMorphAtomicSetAnimation(a, anim);
     int loops = 0;
     RpDMorphAtomicSetAnimLoopCallBack(
-        a, [](RpAtomic* at, void* d) -> RpAtomic* {
+        a,
+        [](RpAtomic* at, void* d) -> RpAtomic* {
             ++*static_cast<int*>(d);
             return at;
         },

@@ -106,12 +106,12 @@ TEST_F(GLPixelTest, SubRasterClearTouchesOnlyItsWindow)
     (void)white;
     ShowAndCapture("gl_sub.png");
 
-    ExpectPixel(50, 30, 0, 0, 0);      // outside, above-left
+    ExpectPixel(50, 30, 0, 0, 0);         // outside, above-left
     ExpectPixel(100, 50, 255, 255, 255);  // window's top-left pixel, under the white quad
-    ExpectPixel(250, 100, 255, 0, 0);  // window's right half stays red
-    ExpectPixel(299, 149, 255, 0, 0);  // last pixel inside
-    ExpectPixel(300, 100, 0, 0, 0);    // just right of the window
-    ExpectPixel(250, 150, 0, 0, 0);    // just below
+    ExpectPixel(250, 100, 255, 0, 0);     // window's right half stays red
+    ExpectPixel(299, 149, 255, 0, 0);     // last pixel inside
+    ExpectPixel(300, 100, 0, 0, 0);       // just right of the window
+    ExpectPixel(250, 150, 0, 0, 0);       // just below
     RwCameraSetZRaster(sub, nullptr);
     RwCameraSetRaster(sub, nullptr);
     RwRasterDestroy(zWindow);

@@ -26,8 +26,8 @@ TEST(Matrix, CombineModesOrderTheTransforms)
 {
     struct Case {
         RwOpCombineType op;
-        RwV3d pos;         // expected position
-        RwV3d rightAxis;   // expected right
+        RwV3d pos;        // expected position
+        RwV3d rightAxis;  // expected right
     } cases[] = {
         {rwCOMBINEREPLACE, {1, 0, 0}, {1, 0, 0}},     // the rotation is gone
         {rwCOMBINEPRECONCAT, {0, 1, 0}, {0, 1, 0}},   // translate in the object's space, then rotate
@@ -148,17 +148,15 @@ TEST_F(FrameTest, FrustumAcceptsSpheresNotWhollyOutside)
         RwSphere s;
         RwFrustumTestResult expect;
     } cases[] = {
-        {{{0, 0, 50}, 1}, rwSPHEREINSIDE},
-        {{{0, 0, -5}, 1}, rwSPHEREOUTSIDE},     // behind
-        {{{0, 0, 0.5f}, 1}, rwSPHEREBOUNDARY},  // across the near plane
-        {{{0, 0, 150}, 10}, rwSPHEREOUTSIDE},   // beyond far
-        {{{25, 0, 50}, 1}, rwSPHEREOUTSIDE},    // half-width at 50 is 20
-        {{{20.5f, 0, 50}, 2}, rwSPHEREBOUNDARY},
-        {{{0, -16, 50}, 0.5f}, rwSPHEREOUTSIDE},  // half-height at 50 is 15
+        {{{0, 0, 50}, 1}, rwSPHEREINSIDE},       {{{0, 0, -5}, 1}, rwSPHEREOUTSIDE},       // behind
+        {{{0, 0, 0.5f}, 1}, rwSPHEREBOUNDARY},                                             // across the near plane
+        {{{0, 0, 150}, 10}, rwSPHEREOUTSIDE},                                              // beyond far
+        {{{25, 0, 50}, 1}, rwSPHEREOUTSIDE},                                               // half-width at 50 is 20
+        {{{20.5f, 0, 50}, 2}, rwSPHEREBOUNDARY}, {{{0, -16, 50}, 0.5f}, rwSPHEREOUTSIDE},  // half-height at 50 is 15
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RwCameraFrustumTestSphere(cam, &c.s), c.expect) << c.s.center.x << "," << c.s.center.y << ","
-                                                                  << c.s.center.z;
+        EXPECT_EQ(RwCameraFrustumTestSphere(cam, &c.s), c.expect)
+            << c.s.center.x << "," << c.s.center.y << "," << c.s.center.z;
     // The test follows the camera's frame: turned to look along +x.
     RwV3d y = {0, 1, 0};
     RwFrameRotate(RwCameraGetFrame(cam), &y, 90.0f, rwCOMBINEREPLACE);

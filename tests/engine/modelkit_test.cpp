@@ -56,7 +56,8 @@ TEST_F(WorldTest, KitFiguresAnimationsAndLetterSetsReadBack)
     ASSERT_NE(anim, nullptr);
     RwFrame* b0 = nullptr;
     RwFrameForAllChildren(
-        RpClumpGetFrame(fig), [](RwFrame* f, void* d) -> RwFrame* {
+        RpClumpGetFrame(fig),
+        [](RwFrame* f, void* d) -> RwFrame* {
             *static_cast<RwFrame**>(d) = f;
             return nullptr;
         },
@@ -199,8 +200,10 @@ struct KitLookTest : WorldTest {
         } else if (stat) {
             const RwBBox* b = RpWorldGetBBox(stat);
             s.center = {(b->sup.x + b->inf.x) / 2, (b->sup.y + b->inf.y) / 2, (b->sup.z + b->inf.z) / 2};
-            s.radius = std::sqrt((b->sup.x - b->inf.x) * (b->sup.x - b->inf.x) + (b->sup.y - b->inf.y) * (b->sup.y - b->inf.y) +
-                                 (b->sup.z - b->inf.z) * (b->sup.z - b->inf.z)) / 2;
+            s.radius = std::sqrt((b->sup.x - b->inf.x) * (b->sup.x - b->inf.x) +
+                                 (b->sup.y - b->inf.y) * (b->sup.y - b->inf.y) +
+                                 (b->sup.z - b->inf.z) * (b->sup.z - b->inf.z)) /
+                       2;
         }
         RwFrame* f = RwCameraGetFrame(big);
         RwV3d x = {1, 0, 0}, y = {0, 1, 0};
@@ -239,7 +242,8 @@ TEST_F(KitLookTest, EveryKindOfModelDrawsToAPicture)
 {
     MkMaterial wood;
     wood.colour = {200, 150, 90, 255};
-    std::vector<RwV2d> pin = {{0, 0}, {0.6f, 0}, {0.9f, 1}, {1.1f, 2.2f}, {0.6f, 3.6f}, {0.45f, 4.2f}, {0.7f, 5.2f}, {0.4f, 5.9f}, {0, 6}};
+    std::vector<RwV2d> pin = {{0, 0},        {0.6f, 0},    {0.9f, 1},    {1.1f, 2.2f}, {0.6f, 3.6f},
+                              {0.45f, 4.2f}, {0.7f, 5.2f}, {0.4f, 5.9f}, {0, 6}};
     struct Item {
         const char* name;
         MkMesh mesh;
@@ -272,7 +276,8 @@ TEST_F(KitLookTest, EveryKindOfModelDrawsToAPicture)
     RpAtomic* a = FirstAtomic(fig);
     RpHAnimHierarchy* h = nullptr;
     RwFrameForAllChildren(
-        RpClumpGetFrame(fig), [](RwFrame* f, void* d) -> RwFrame* {
+        RpClumpGetFrame(fig),
+        [](RwFrame* f, void* d) -> RwFrame* {
             *static_cast<RpHAnimHierarchy**>(d) = RpHAnimFrameGetHierarchy(f);
             return nullptr;
         },
@@ -318,9 +323,12 @@ TEST_F(WorldTest, DamagedStreamsAreRefusedOrReadSafely)
     struct Kind {
         RwUInt32 chunk;
         std::vector<RwUInt8> bytes;
-    } kinds[] = {{rwID_CLUMP, MkWriteClump(fig)},          {rwID_WORLD, MkWriteWorld(w)},
-                 {rwID_ANIMANIMATION, MkWriteAnimation(anim)}, {rwID_DMORPHANIMATION, MkWriteDMorph(dm)},
-                 {rwID_SPLINE, MkWriteSpline(sp)},          {rwID_TOC, MkWriteClumpsWithTOC({fig}, {})}};
+    } kinds[] = {{rwID_CLUMP, MkWriteClump(fig)},
+                 {rwID_WORLD, MkWriteWorld(w)},
+                 {rwID_ANIMANIMATION, MkWriteAnimation(anim)},
+                 {rwID_DMORPHANIMATION, MkWriteDMorph(dm)},
+                 {rwID_SPLINE, MkWriteSpline(sp)},
+                 {rwID_TOC, MkWriteClumpsWithTOC({fig}, {})}};
     RpClumpDestroy(fig);
     RtAnimAnimationDestroy(anim);
     RpDMorphAnimationDestroy(dm);

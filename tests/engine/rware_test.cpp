@@ -262,10 +262,8 @@ TEST_F(RwareWorldTest, CreateBSPFillsTheBundleOnlyFromAWorldChunk)
         int noSetup;
         bool world, camera, setUp;
     } cases[] = {
-        {&world, 0, true, true, true},
-        {&world, 1, true, true, false},
-        {&other, 0, false, false, false},
-        {&damaged, 0, false, false, false},  // as if there were no world chunk
+        {&world, 0, true, true, true},      {&world, 1, true, true, false},
+        {&other, 0, false, false, false},   {&damaged, 0, false, false, false},  // as if there were no world chunk
         {&missing, 0, false, false, false},
     };
     char path[] = "";

@@ -108,7 +108,7 @@ TEST_F(StreamTest, TextureDictionaryRoundTripsAndRejectsDamage)
         RwUInt8 value;
     } damage[] = {
         {12 + 12 + 4 + 12 + 64 + 12, 0x7F},  // first texture's width
-        {12 + 12 + 4 + 4, 0x40},            // first texture chunk's size, low byte
+        {12 + 12 + 4 + 4, 0x40},             // first texture chunk's size, low byte
         {0, 0},
     };
     for (const Damage& dmg : damage) {

@@ -105,8 +105,11 @@ RpWorld* GridWorld()
 
 bool InTri2D(float px, float pz, const RwV3d& a, const RwV3d& b, const RwV3d& c)
 {
-    auto side = [](float x0, float z0, float x1, float z1, float x, float z) { return (x1 - x0) * (z - z0) - (z1 - z0) * (x - x0); };
-    float s1 = side(a.x, a.z, b.x, b.z, px, pz), s2 = side(b.x, b.z, c.x, c.z, px, pz), s3 = side(c.x, c.z, a.x, a.z, px, pz);
+    auto side = [](float x0, float z0, float x1, float z1, float x, float z) {
+        return (x1 - x0) * (z - z0) - (z1 - z0) * (x - x0);
+    };
+    float s1 = side(a.x, a.z, b.x, b.z, px, pz), s2 = side(b.x, b.z, c.x, c.z, px, pz),
+          s3 = side(c.x, c.z, a.x, a.z, px, pz);
     return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
 }
 }  // namespace
@@ -125,7 +128,8 @@ TEST_F(WorldTest, TriangleWalkReturnsExactlyTheTrianglesMeetingABox)
             const RpTriangle& t = sec->triangles[k];
             for (float x = bx.x0; x <= bx.x1 + 1e-6f && !expect.count(k); x += (bx.x1 - bx.x0) / 40)
                 for (float z = bx.z0; z <= bx.z1 + 1e-6f; z += (bx.z1 - bx.z0) / 40)
-                    if (InTri2D(x, z, sec->vertices[t.vertIndex[0]], sec->vertices[t.vertIndex[1]], sec->vertices[t.vertIndex[2]])) {
+                    if (InTri2D(x, z, sec->vertices[t.vertIndex[0]], sec->vertices[t.vertIndex[1]],
+                                sec->vertices[t.vertIndex[2]])) {
                         expect.insert(k);
                         break;
                     }
@@ -151,7 +155,8 @@ TEST_F(WorldTest, TriangleWalkReturnsExactlyTheTrianglesMeetingABox)
     above.t.box = {{2, 2, 2}, {0, 0.1f, 0}};
     int n = 0;
     RpCollisionWorldForAllIntersections(
-        w, &above, [](RpIntersection*, RpWorldSector*, RpCollisionTriangle* ct, RwReal, void* d) -> RpCollisionTriangle* {
+        w, &above,
+        [](RpIntersection*, RpWorldSector*, RpCollisionTriangle* ct, RwReal, void* d) -> RpCollisionTriangle* {
             ++*static_cast<int*>(d);
             return ct;
         },

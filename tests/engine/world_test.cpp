@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-static bool Contains(const std::vector<const void*>& v, const void* p) { return std::find(v.begin(), v.end(), p) != v.end(); }
+static bool Contains(const std::vector<const void*>& v, const void* p)
+{
+    return std::find(v.begin(), v.end(), p) != v.end();
+}
 
 TEST_F(WorldTest, CloneJoinsTheSourceWorldAndIsDrawnByTheWorldRender)
 {
@@ -78,8 +81,20 @@ TEST_F(WorldTest, ObjectsDestroyedInAWorldLeaveIt)
     RpClumpDestroy(clump);
     EXPECT_EQ(RpWorldGetNumClumps(world), 0);
     int atomics = 0, lights = 0;
-    RpWorldForAllAtomics(world, [](RpAtomic* a, void* d) -> RpAtomic* { ++*static_cast<int*>(d); return a; }, &atomics);
-    RpWorldForAllLights(world, [](RpLight* l, void* d) -> RpLight* { ++*static_cast<int*>(d); return l; }, &lights);
+    RpWorldForAllAtomics(
+        world,
+        [](RpAtomic* a, void* d) -> RpAtomic* {
+            ++*static_cast<int*>(d);
+            return a;
+        },
+        &atomics);
+    RpWorldForAllLights(
+        world,
+        [](RpLight* l, void* d) -> RpLight* {
+            ++*static_cast<int*>(d);
+            return l;
+        },
+        &lights);
     EXPECT_EQ(atomics, 0);
     EXPECT_EQ(lights, 0);
     EXPECT_TRUE(AtomicsDrawn([&] { RpWorldRender(world); }).empty());
@@ -210,12 +225,42 @@ TEST_F(WorldTest, LightingCombinesPrelitAmbientAndDirectional)
         bool lightsIn;
         RwRGBA expect;
     } cases[] = {
-        {"lit, no prelit", rpGEOMETRYLIGHT | rpGEOMETRYNORMALS, {0, 0, 0, 255}, {255, 255, 255, 255}, true, {128, 128, 128, 255}},
-        {"lit x material", rpGEOMETRYLIGHT | rpGEOMETRYNORMALS, {0, 0, 0, 255}, {255, 0, 128, 255}, true, {128, 0, 64, 255}},
-        {"prelit + lights", rpGEOMETRYLIGHT | rpGEOMETRYNORMALS | rpGEOMETRYPRELIT, {100, 200, 0, 255}, {255, 255, 255, 255}, true, {228, 255, 128, 255}},
-        {"prelit, lights out", rpGEOMETRYLIGHT | rpGEOMETRYNORMALS | rpGEOMETRYPRELIT, {100, 200, 0, 128}, {255, 255, 255, 255}, false, {100, 200, 0, 128}},
-        {"lit, no prelit, lights out", rpGEOMETRYLIGHT | rpGEOMETRYNORMALS, {0, 0, 0, 255}, {255, 255, 255, 255}, false, {0, 0, 0, 255}},
-        {"unlit geometry ignores lights", rpGEOMETRYPRELIT, {10, 20, 30, 255}, {255, 255, 255, 255}, true, {10, 20, 30, 255}},
+        {"lit, no prelit",
+         rpGEOMETRYLIGHT | rpGEOMETRYNORMALS,
+         {0, 0, 0, 255},
+         {255, 255, 255, 255},
+         true,
+         {128, 128, 128, 255}},
+        {"lit x material",
+         rpGEOMETRYLIGHT | rpGEOMETRYNORMALS,
+         {0, 0, 0, 255},
+         {255, 0, 128, 255},
+         true,
+         {128, 0, 64, 255}},
+        {"prelit + lights",
+         rpGEOMETRYLIGHT | rpGEOMETRYNORMALS | rpGEOMETRYPRELIT,
+         {100, 200, 0, 255},
+         {255, 255, 255, 255},
+         true,
+         {228, 255, 128, 255}},
+        {"prelit, lights out",
+         rpGEOMETRYLIGHT | rpGEOMETRYNORMALS | rpGEOMETRYPRELIT,
+         {100, 200, 0, 128},
+         {255, 255, 255, 255},
+         false,
+         {100, 200, 0, 128}},
+        {"lit, no prelit, lights out",
+         rpGEOMETRYLIGHT | rpGEOMETRYNORMALS,
+         {0, 0, 0, 255},
+         {255, 255, 255, 255},
+         false,
+         {0, 0, 0, 255}},
+        {"unlit geometry ignores lights",
+         rpGEOMETRYPRELIT,
+         {10, 20, 30, 255},
+         {255, 255, 255, 255},
+         true,
+         {10, 20, 30, 255}},
         {"nothing: material colour", 0, {0, 0, 0, 0}, {40, 50, 60, 255}, true, {40, 50, 60, 255}},
     };
     for (const Case& c : cases) {
@@ -247,7 +292,8 @@ TEST_F(WorldTest, LightingCombinesPrelitAmbientAndDirectional)
 
 TEST_F(WorldTest, ClumpStreamRoundTripKeepsFramesSharingAndMaterials)
 {
-    RpGeometry* g = TriangleGeometry(rpGEOMETRYPRELIT | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT, {1, 2, 3, 4}, {9, 8, 7, 6});
+    RpGeometry* g =
+        TriangleGeometry(rpGEOMETRYPRELIT | rpGEOMETRYNORMALS | rpGEOMETRYLIGHT, {1, 2, 3, 4}, {9, 8, 7, 6});
     RpAtomic* first = nullptr;
     RpClump* c = OneAtomicClump(g, &first);
     RwV3d t = {1, 2, 3};
@@ -269,7 +315,8 @@ TEST_F(WorldTest, ClumpStreamRoundTripKeepsFramesSharingAndMaterials)
     ASSERT_EQ(RpClumpGetNumAtomics(back), 2);
     std::vector<RpAtomic*> atoms;
     RpClumpForAllAtomics(
-        back, [](RpAtomic* a, void* d) -> RpAtomic* {
+        back,
+        [](RpAtomic* a, void* d) -> RpAtomic* {
             static_cast<std::vector<RpAtomic*>*>(d)->push_back(a);
             return a;
         },
@@ -327,7 +374,8 @@ TEST_F(WorldTest, WorldStreamRoundTripAndStaticGeometryIsDrawn)
     EXPECT_FLOAT_EQ(RpWorldGetBBox(back)->sup.z, 2.0f);
     int sectors = 0;
     RpWorldForAllWorldSectors(
-        back, [](RpWorldSector* sc, void* d) -> RpWorldSector* {
+        back,
+        [](RpWorldSector* sc, void* d) -> RpWorldSector* {
             ++*static_cast<int*>(d);
             EXPECT_EQ(sc->preLitLum[1].green, 60);
             EXPECT_FLOAT_EQ(sc->texCoords[0][2].v, 1.0f);

@@ -66,8 +66,7 @@ struct WorldTest : ::testing::Test {
         RwEngineSetBackend(rwBACKENDNONE);
     }
     // The atomics drawn (in order) by fn inside one camera update.
-    template <typename F>
-    std::vector<const void*> AtomicsDrawn(F fn)
+    template <typename F> std::vector<const void*> AtomicsDrawn(F fn)
     {
         RwTraceClear();
         RwCameraBeginUpdate(camera);
@@ -99,7 +98,8 @@ struct WorldTest : ::testing::Test {
 };
 
 // A triangle in the z = 0 plane facing +z, optionally prelit, with one material.
-inline RpGeometry* TriangleGeometry(RwUInt32 flags, RwRGBA prelit = {255, 255, 255, 255}, RwRGBA matColour = {255, 255, 255, 255})
+inline RpGeometry* TriangleGeometry(RwUInt32 flags, RwRGBA prelit = {255, 255, 255, 255},
+                                    RwRGBA matColour = {255, 255, 255, 255})
 {
     RpGeometry* g = RpGeometryCreate(3, 1, flags | rpGEOMETRYPOSITIONS);
     RwV3d* v = RpMorphTargetGetVertices(RpGeometryGetMorphTarget(g, 0));
@@ -144,7 +144,8 @@ inline RpAtomic* FirstAtomic(RpClump* c)
 {
     RpAtomic* out = nullptr;
     RpClumpForAllAtomics(
-        c, [](RpAtomic* a, void* d) -> RpAtomic* {
+        c,
+        [](RpAtomic* a, void* d) -> RpAtomic* {
             *static_cast<RpAtomic**>(d) = a;
             return nullptr;
         },
@@ -153,8 +154,7 @@ inline RpAtomic* FirstAtomic(RpClump* c)
 }
 
 // Bytes written to a memory stream by fn(stream).
-template <typename F>
-std::vector<RwUInt8> WriteToMemory(F fn)
+template <typename F> std::vector<RwUInt8> WriteToMemory(F fn)
 {
     RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, nullptr);
     fn(s);

@@ -136,8 +136,7 @@ class Repeat : public ScriptedPads {};
 TEST_F(Repeat, FirstAfterDelayPlusOneThenEveryRatePlusOne)
 {
     Load("1 1 down\n80 1 -\n90 1 down\n");
-    EXPECT_EQ(RepeatFrames(this, 115, 10, 30),
-              (std::vector<int>{1, 32, 43, 54, 65, 76, 90, 101, 112}));
+    EXPECT_EQ(RepeatFrames(this, 115, 10, 30), (std::vector<int>{1, 32, 43, 54, 65, 76, 90, 101, 112}));
 }
 
 TEST_F(Repeat, DelaysBeyondEightBitsCount)
@@ -218,10 +217,10 @@ TEST(Glyphs, CodesOfInputsAndButtons)
     struct Case {
         int input, variant, glyph;
     } cases[] = {
-        {IM_MENUSELECTIONUP, 1, 0x52},  {IM_MENUSELECTIONUP, 0, 0x50},     {IM_MENUSELECTIONDOWN, 1, 0x52},
+        {IM_MENUSELECTIONUP, 1, 0x52},   {IM_MENUSELECTIONUP, 0, 0x50},    {IM_MENUSELECTIONDOWN, 1, 0x52},
         {IM_MENUSELECTIONLEFT, 1, 0x55}, {IM_MENUSELECTIONRIGHT, 0, 0x54}, {IM_MENUBUTTONACTIVATE, 0, 0x56},
-        {IM_MENUCANCEL, 1, 0x5D},        {IM_SCREENSHOT, 0, 0x5B},          {IM_REPLAYANALOGFORWARD, 0, 0x47},
-        {IM_PAUSEGAME, 0, 0x5C},         {IM_STRIKECHEAT, 0, 0x5A},         {IM_SPINDECREASE, 0, 0x51},
+        {IM_MENUCANCEL, 1, 0x5D},        {IM_SCREENSHOT, 0, 0x5B},         {IM_REPLAYANALOGFORWARD, 0, 0x47},
+        {IM_PAUSEGAME, 0, 0x5C},         {IM_STRIKECHEAT, 0, 0x5A},        {IM_SPINDECREASE, 0, 0x51},
     };
     for (const Case& c : cases)
         EXPECT_EQ(InputGetButtonFontIndex(c.input, c.variant), c.glyph) << c.input << "/" << c.variant;

@@ -57,10 +57,7 @@ protected:
         attached[n] = -1;
         Frame();
     }
-    void Button(int n, SDL_GameControllerButton b, bool down)
-    {
-        SDL_JoystickSetVirtualButton(joy[n], b, down ? 1 : 0);
-    }
+    void Button(int n, SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joy[n], b, down ? 1 : 0); }
     void Axis(int n, SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joy[n], a, v); }
     void Frame()
     {

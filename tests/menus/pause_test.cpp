@@ -112,10 +112,8 @@ TEST_F(Pause, NoPauseDuringAFadeOutADialogTheDemoOrAFrontEndScreen)
         int fade, autoSave, mode;
     };
     const Gate gates[] = {
-        {"fade-out", FADE_OUT, 0, GM_OPENPLAY},
-        {"auto-save dialog", FADE_IDLE, 1, GM_OPENPLAY},
-        {"demo", FADE_IDLE, 0, GM_DEMO},
-        {"main menu", FADE_IDLE, 0, GM_MAINMENU},
+        {"fade-out", FADE_OUT, 0, GM_OPENPLAY}, {"auto-save dialog", FADE_IDLE, 1, GM_OPENPLAY},
+        {"demo", FADE_IDLE, 0, GM_DEMO},        {"main menu", FADE_IDLE, 0, GM_MAINMENU},
         {"credits", FADE_IDLE, 0, GM_CREDITS},
     };
     for (const Gate& g : gates) {

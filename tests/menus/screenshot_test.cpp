@@ -124,8 +124,8 @@ void Nothing(int) {}
 
 TEST_F(MenuPictures, EachPresetStyleOverTheScene)
 {
-    static const char16_t* kHeadlines[MENU_STYLE_COUNT] = {u"Plaque", u"Screw Panel", u"Full Raster",
-                                                          u"No Background", u"Box"};
+    static const char16_t* kHeadlines[MENU_STYLE_COUNT] = {u"Plaque", u"Screw Panel", u"Full Raster", u"No Background",
+                                                           u"Box"};
     static const char16_t* kNames[3] = {u"Random", u"Behind", u"Overhead"};
     int volume = 12, on = 1, camera = 1, editing = 1;
     float meterStart = 0.45f;

@@ -43,23 +43,20 @@ struct ShotResult {
 };
 
 // Racks `mask`, rolls one whole shot the way the shot sequence does, returns the outcome.
-inline ShotResult RollShot(float x, float vx, float speed, float spin, BallPhysicsInfo ball,
-                           ThrowType type = THROW_CPU, u16 mask = PINMASK_TENPINS,
-                           OilGrid* oil = nullptr)
+inline ShotResult RollShot(float x, float vx, float speed, float spin, BallPhysicsInfo ball, ThrowType type = THROW_CPU,
+                           u16 mask = PINMASK_TENPINS, OilGrid* oil = nullptr)
 {
     SetupPins((short)mask, 0, 0, 0);
-    int more = StartPhysics(x, 0.0f, vx, speed, spin, 0.0f, &ball,
-                            oil ? oil : GetActiveOilPattern(), type);
+    int more = StartPhysics(x, 0.0f, vx, speed, spin, 0.0f, &ball, oil ? oil : GetActiveOilPattern(), type);
     InterpolateBallRollFrames();
     if (more)
-        while (RunPhysics()) {
-        }
+        while (RunPhysics()) {}
     return {more, GetPhysicsResultCount(), (u16)GetPhysicsResultMask()};
 }
 
 // A pin of the given state placed by hand (points kept consistent).
-inline void PlacePin(int slot, int state, Vector_t pos, Vector_t axis = {0, -1, 0},
-                     Vector_t vel = {0, 0, 0}, Vector_t angVel = {0, 0, 0})
+inline void PlacePin(int slot, int state, Vector_t pos, Vector_t axis = {0, -1, 0}, Vector_t vel = {0, 0, 0},
+                     Vector_t angVel = {0, 0, 0})
 {
     PinState& p = Pins[slot];
     p.position = pos;

@@ -58,7 +58,7 @@ struct Alley {
 };
 
 const Alley kAlleys[] = {
-    {9.25f, 1.0f, 3.5f, 30.0f}, {9.25f, 1.0f, 3.5f, 25.0f}, {9.25f, 0.0f, 2.5f, 30.0f},
+    {9.25f, 1.0f, 3.5f, 30.0f}, {9.25f, 1.0f, 3.5f, 25.0f},    {9.25f, 0.0f, 2.5f, 30.0f},
     {72.0f, 0.0f, 3.5f, 30.0f}, {200.0f, 0.0f, 60.0f, 200.0f},
 };
 
@@ -94,12 +94,11 @@ uint64_t RunShotSuiteHash()
         for (const Release& r : kReleases) {
             int type = n % 4;
             SetupPins((short)PINMASK_TENPINS, 1, 0, n % 2);
-            int more = StartPhysics(r.x, 0.0f, r.vx, r.speed, r.spin, 0.0f, &kBalls[n % 3],
-                                    GetActiveOilPattern(), (ThrowType)type);
+            int more = StartPhysics(r.x, 0.0f, r.vx, r.speed, r.spin, 0.0f, &kBalls[n % 3], GetActiveOilPattern(),
+                                    (ThrowType)type);
             InterpolateBallRollFrames();
             if (more)
-                while (RunPhysics()) {
-                }
+                while (RunPhysics()) {}
             hash.Int(NumPhysFrames);
             hash.Int(OutputFramesUsed);
             hash.Bytes(PhysPinsMask, sizeof(u16) * NumPhysFrames);
@@ -131,8 +130,8 @@ uint64_t RunRandomSweepHash(int shots)
             SetNewOilPattern((OilPattern)rng.Int(NUM_OIL_PATTERNS));
         if (n % 7 == 0) {
             if (rng.Int(3) == 0) {
-                const Alley a = {rng.Float(0.0f, 200.0f), rng.Float(0.0f, 2.0f),
-                                 rng.Float(0.0f, 60.0f), rng.Float(0.0f, 200.0f)};
+                const Alley a = {rng.Float(0.0f, 200.0f), rng.Float(0.0f, 2.0f), rng.Float(0.0f, 60.0f),
+                                 rng.Float(0.0f, 200.0f)};
                 SetAlleyPhysicsParameters(a.w, a.s, a.d, a.b);
             } else {
                 const Alley& a = kAlleys[rng.Int(5)];
@@ -163,7 +162,7 @@ uint64_t RunRandomSweepHash(int shots)
         BallPhysicsInfo ball = kBalls[rng.Int(3)];
         if (rng.Int(3) == 0)
             ball = {rng.Float(0.05f, 0.9f), rng.Float(0.4f, 1.0f), (u16)rng.Int(200),
-                    (u16)rng.Int(300), rng.Int(6) - 2, rng.Float(6.0f, 16.0f)};
+                    (u16)rng.Int(300),      rng.Int(6) - 2,        rng.Float(6.0f, 16.0f)};
         float x = rng.Float(-1.5f, 11.9f);
         float z = rng.Int(4) == 0 ? rng.Float(0.0f, 170.0f) : 0.0f;
         float vx = rng.Float(-8.0f, 8.0f);
@@ -175,8 +174,7 @@ uint64_t RunRandomSweepHash(int shots)
         if (rng.Int(10) != 0)  // the aim-line preview leaves the placeholders
             InterpolateBallRollFrames();
         if (more)
-            while (RunPhysics()) {
-            }
+            while (RunPhysics()) {}
         hash.Shot();
     }
     hash.Bytes(GetActiveOilPattern(), sizeof(OilGrid));

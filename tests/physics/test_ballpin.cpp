@@ -37,7 +37,10 @@ TEST(PhysicsBallPin, Cases)
 {
     const BallPinCase cases[] = {
         {"standing pin on the lane: one contact height, balanced momentum, pin starts wobbling",
-         {5.3f, -1.06875f, 178.4f}, {0.0f, 0.0f, 0.5f}, PIN_STANDING, {5.3f, -1.5f, 180.0f},
+         {5.3f, -1.06875f, 178.4f},
+         {0.0f, 0.0f, 0.5f},
+         PIN_STANDING,
+         {5.3f, -1.5f, 180.0f},
          kUpright,
          [](const BallState& b, const PinState&) {
              const PinState& p = Pins[0];
@@ -59,14 +62,20 @@ TEST(PhysicsBallPin, Cases)
              EXPECT_EQ(p.angularVelocity.y, 0.0f);
          }},
         {"ball moving away from a pin it overlaps: nothing happens",
-         {5.3f, -1.06875f, 179.0f}, {0.0f, 0.0f, -0.3f}, PIN_STANDING, {5.3f, -1.5f, 180.0f},
+         {5.3f, -1.06875f, 179.0f},
+         {0.0f, 0.0f, -0.3f},
+         PIN_STANDING,
+         {5.3f, -1.5f, 180.0f},
          kUpright,
          [](const BallState& b, const PinState& before) {
              EXPECT_EQ(std::memcmp(&Pins[0], &before, sizeof before), 0);
              EXPECT_EQ(std::memcmp(&Ball, &b, sizeof b), 0);
          }},
         {"ball off the lane meets a standing pin as spheres: a steep push",
-         {-0.3f, -0.19375f, 180.0f}, {0.3f, 0.0f, 0.0f}, PIN_STANDING, {0.9f, -1.5f, 180.0f},
+         {-0.3f, -0.19375f, 180.0f},
+         {0.3f, 0.0f, 0.0f},
+         PIN_STANDING,
+         {0.9f, -1.5f, 180.0f},
          kUpright,
          [](const BallState&, const PinState&) {
              const PinState& p = Pins[0];
@@ -74,14 +83,22 @@ TEST(PhysicsBallPin, Cases)
              EXPECT_GT(p.velocity.x, 0.0f);
              EXPECT_LT(p.velocity.y / p.velocity.x, -0.3f) << "not the flat standing contact";
          }},
-        {"loose pin beyond 3.31875 is skipped", {5.0f, -1.06875f, 100.0f}, {0.5f, 0.0f, 0.0f},
-         PIN_FREE, {8.35f, -0.56f, 100.0f}, kLying,
+        {"loose pin beyond 3.31875 is skipped",
+         {5.0f, -1.06875f, 100.0f},
+         {0.5f, 0.0f, 0.0f},
+         PIN_FREE,
+         {8.35f, -0.56f, 100.0f},
+         kLying,
          [](const BallState& b, const PinState& before) {
              EXPECT_EQ(std::memcmp(&Pins[0], &before, sizeof before), 0);
              EXPECT_EQ(std::memcmp(&Ball, &b, sizeof b), 0);
          }},
-        {"loose pin lying on the deck is struck and stays free", {5.0f, -1.06875f, 100.0f},
-         {0.0f, 0.0f, 0.5f}, PIN_FREE, {5.0f, -0.56f, 101.5f}, kLying,
+        {"loose pin lying on the deck is struck and stays free",
+         {5.0f, -1.06875f, 100.0f},
+         {0.0f, 0.0f, 0.5f},
+         PIN_FREE,
+         {5.0f, -0.56f, 101.5f},
+         kLying,
          [](const BallState&, const PinState&) {
              const PinState& p = Pins[0];
              EXPECT_EQ(p.state, PIN_FREE);
@@ -111,9 +128,7 @@ TEST(PhysicsBallPin, HeadPinIsHitWhenTheEstimateFirstReachesContact)
     SetAlley(ALLEY_INDOOR);
     BallPhysicsInfo ball = CpuBall();
     SetupPins((short)0x4000, 0, 0, 0);
-    ASSERT_EQ(StartPhysics(5.3f, 0.0f, 0.0f, 50.0f, 0.0f, 0.0f, &ball, GetActiveOilPattern(),
-                           THROW_CPU),
-              1);
+    ASSERT_EQ(StartPhysics(5.3f, 0.0f, 0.0f, 50.0f, 0.0f, 0.0f, &ball, GetActiveOilPattern(), THROW_CPU), 1);
     bool hit = false;
     for (int sample = 0; sample < 200 && !hit; sample++) {
         const int slidingBefore = Ball.sliding;

@@ -65,11 +65,9 @@ TEST(PhysicsDeterminism, RandomSweepRecordingsMatchReference)
 
 TEST(PhysicsDeterminism, RandomSweepStaysFiniteAndWithinLimits)
 {
-    const AlleyKind alleys[] = {ALLEY_INDOOR, ALLEY_LUNAR, ALLEY_CASTLE, ALLEY_PIRATE,
-                                ALLEY_TROPICAL};
-    const BallPhysicsInfo balls[] = {CpuBall(), PlasticBall(), UrethaneBall(),
-                                     {0.85f, 0.9f, 122, 245, -1, 12.0f},
-                                     {0.3f, 0.45f, 40, 0, -1, 20.0f}};
+    const AlleyKind alleys[] = {ALLEY_INDOOR, ALLEY_LUNAR, ALLEY_CASTLE, ALLEY_PIRATE, ALLEY_TROPICAL};
+    const BallPhysicsInfo balls[] = {
+        CpuBall(), PlasticBall(), UrethaneBall(), {0.85f, 0.9f, 122, 245, -1, 12.0f}, {0.3f, 0.45f, 40, 0, -1, 20.0f}};
     Lcg rng{12345};
     SetBallOil(0);
     for (int shot = 0; shot < 3000; shot++) {

@@ -89,12 +89,9 @@ TEST(PhysicsOil, FrictionByOilAmountAndThrowType)
         {"dry cell is the ball's own friction", THROW_HUMAN, 5, 50, 0, 0, 20, 0.5f, 0, 0.5f},
         {"light oil, first line", THROW_HUMAN, 5, 50, 2048, 0, 20, 0.5f, 0, 0.25f},
         {"light oil capped by the ball", THROW_HUMAN, 5, 50, 2048, 0, 20, 0.2f, 0, 0.2f},
-        {"heavy oil, second line", THROW_HUMAN, 5, 50, 20480, 0, 20, 0.5f, 0,
-         0.0275f - 0.00041666665f * 10.0f},
-        {"carried oil above the hold adds an eighth", THROW_HUMAN_DISPERSION, 5, 50, 1024, 8212,
-         20, 0.5f, 0, 0.25f},
-        {"carried oil within the hold adds nothing", THROW_HUMAN, 5, 50, 2048, 20, 20, 0.5f, 0,
-         0.25f},
+        {"heavy oil, second line", THROW_HUMAN, 5, 50, 20480, 0, 20, 0.5f, 0, 0.0275f - 0.00041666665f * 10.0f},
+        {"carried oil above the hold adds an eighth", THROW_HUMAN_DISPERSION, 5, 50, 1024, 8212, 20, 0.5f, 0, 0.25f},
+        {"carried oil within the hold adds nothing", THROW_HUMAN, 5, 50, 2048, 20, 20, 0.5f, 0, 0.25f},
         {"beyond the oil grid", THROW_HUMAN, 5, 176, 20480, 0, 20, 0.5f, 0, 0.5f},
         {"in the gutter", THROW_HUMAN, -0.5f, 50, 20480, 0, 20, 0.5f, 1, 0.5f},
         {"computer lane, front", THROW_CPU, 5, 104.9f, 0, 0, 20, 0.27f, 0, 0.07f},
@@ -179,10 +176,8 @@ TEST(PhysicsOil, OnlyDispersionShotsWearTheLane)
     struct Case {
         ThrowType type;
         bool wears;
-    } cases[] = {{THROW_HUMAN, false},
-                 {THROW_CPU_DISPERSION, true},
-                 {THROW_CPU, false},
-                 {THROW_HUMAN_DISPERSION, true}};
+    } cases[] = {
+        {THROW_HUMAN, false}, {THROW_CPU_DISPERSION, true}, {THROW_CPU, false}, {THROW_HUMAN_DISPERSION, true}};
     for (const Case& c : cases) {
         SetNewOilPattern(OIL_BLEND);
         SetBallOil(0);

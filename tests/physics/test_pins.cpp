@@ -93,8 +93,7 @@ TEST(PhysicsPinPin, Cases)
                  ClearRack();
                  int standing = order, wobbling = 1 - order;
                  PlacePin(standing, PIN_STANDING, {5.0f, -1.5f, 100.0f});
-                 PlacePin(wobbling, PIN_WOBBLING, {6.2f, -1.5f, 100.0f}, {0, -1, 0},
-                          {-0.05f, 0, 0});
+                 PlacePin(wobbling, PIN_WOBBLING, {6.2f, -1.5f, 100.0f}, {0, -1, 0}, {-0.05f, 0, 0});
                  DetectPinPinCollision(0, 1);
                  const PinState& a = Pins[standing];
                  const PinState& b = Pins[wobbling];
@@ -142,8 +141,7 @@ TEST(PhysicsPinPin, Cases)
                  ClearRack();
                  Vector_t pa = {0.0f, 0.0f, 0.0f};  // so that B - A is w exactly
                  PlacePin(0, PIN_FREE, pa, dir, {dir.x * 0.05f, dir.y * 0.05f, dir.z * 0.05f});
-                 PlacePin(1, PIN_FREE, {pa.x + w.x, pa.y + w.y, pa.z + w.z},
-                          {-dir.x, -dir.y, -dir.z});
+                 PlacePin(1, PIN_FREE, {pa.x + w.x, pa.y + w.y, pa.z + w.z}, {-dir.x, -dir.y, -dir.z});
                  DetectPinPinCollision(0, 1);
                  bool moved = Pins[1].velocity.x != 0.0f;
                  EXPECT_EQ(moved, beyond == 0) << beyond;
@@ -221,8 +219,7 @@ TEST(PhysicsPinPin, Cases)
                      ClearRack();
                      int free = lowFree ? 2 : 5, hit = lowFree ? 5 : 2;
                      PlacePin(hit, target, {5.0f, -1.5f, 100.0f});
-                     PlacePin(free, PIN_FREE, {5.0f, -1.5f, 101.1f}, {0, -1, 0},
-                              {0, 0, -0.08f});
+                     PlacePin(free, PIN_FREE, {5.0f, -1.5f, 101.1f}, {0, -1, 0}, {0, 0, -0.08f});
                      DetectPinPinCollision(2, 5);
                      EXPECT_EQ(Pins[hit].state, PIN_WOBBLING) << lowFree << target;
                      EXPECT_EQ(FramePinStartWobble[hit], target == PIN_STANDING ? NumPhysFrames : 0)
@@ -239,8 +236,7 @@ TEST(PhysicsPinPin, Cases)
                  NoBall();
                  int standing = low ? 3 : 7, wobbling = low ? 7 : 3;
                  PlacePin(standing, PIN_STANDING, {5.0f, -1.5f, 100.0f});
-                 PlacePin(wobbling, PIN_WOBBLING, {6.1f, -1.5f, 100.0f}, {0, -1, 0},
-                          {-0.05f, 0, 0});
+                 PlacePin(wobbling, PIN_WOBBLING, {6.1f, -1.5f, 100.0f}, {0, -1, 0}, {-0.05f, 0, 0});
                  CollisionDetection();
                  EXPECT_EQ(Pins[standing].state, PIN_WOBBLING) << low;
              }
@@ -266,24 +262,46 @@ TEST(PhysicsPinSurfaces, Cases)
 {
     const Vector_t lying = {0.0f, 0.0f, 1.0f};
     const SurfaceCase cases[] = {
-        {"ceiling stops a flying pin, restitution below one", ALLEY_INDOOR,
-         {5.0f, -4.7f, 100.0f}, {1, 0, 0}, {0, -0.1f, 0}, 0,
+        {"ceiling stops a flying pin, restitution below one",
+         ALLEY_INDOOR,
+         {5.0f, -4.7f, 100.0f},
+         {1, 0, 0},
+         {0, -0.1f, 0},
+         0,
          [](const PinState& p) {
              EXPECT_GT(p.velocity.y, 0.0f);
              EXPECT_LT(p.velocity.y, 0.1f);
          }},
-        {"back wall throws the pin back", ALLEY_INDOOR, {5.0f, 5.0f, 196.546875f - 0.5f},
-         {1, 0, 0}, {0, 0, 0.1f}, 0,
+        {"back wall throws the pin back",
+         ALLEY_INDOOR,
+         {5.0f, 5.0f, 196.546875f - 0.5f},
+         {1, 0, 0},
+         {0, 0, 0.1f},
+         0,
          [](const PinState& p) {
              EXPECT_LT(p.velocity.z, 0.0f);
              EXPECT_GT(p.velocity.z, -0.1f);
          }},
-        {"left side wall", ALLEY_INDOOR, {-2.3125f + 0.5f, 0.3f, 100.0f}, lying, {-0.1f, 0, 0}, 0,
+        {"left side wall",
+         ALLEY_INDOOR,
+         {-2.3125f + 0.5f, 0.3f, 100.0f},
+         lying,
+         {-0.1f, 0, 0},
+         0,
          [](const PinState& p) { EXPECT_GT(p.velocity.x, 0.0f); }},
-        {"right side wall", ALLEY_PIRATE, {10.4f + 18.0f - 0.5f, 0.3f, 100.0f}, lying,
-         {0.1f, 0, 0}, 0, [](const PinState& p) { EXPECT_LT(p.velocity.x, 0.0f); }},
-        {"a pin lying on the deck is held there", ALLEY_INDOOR, {5.0f, -0.56f, 100.0f}, lying,
-         {0, 0, 0}, 300,
+        {"right side wall",
+         ALLEY_PIRATE,
+         {10.4f + 18.0f - 0.5f, 0.3f, 100.0f},
+         lying,
+         {0.1f, 0, 0},
+         0,
+         [](const PinState& p) { EXPECT_LT(p.velocity.x, 0.0f); }},
+        {"a pin lying on the deck is held there",
+         ALLEY_INDOOR,
+         {5.0f, -0.56f, 100.0f},
+         lying,
+         {0, 0, 0},
+         300,
          [](const PinState& p) {
              EXPECT_EQ(p.state, PIN_FREE);
              EXPECT_NEAR(p.position.y, -0.56f, 0.03f);
@@ -292,8 +310,12 @@ TEST(PhysicsPinSurfaces, Cases)
              EXPECT_LT(std::fabs(p.axis.y), 0.2f) << "resting on its belly and head";
              EXPECT_LT(std::fabs(p.velocity.x) + std::fabs(p.velocity.z), 5e-3f);
          }},
-        {"sliding off the lane: edge, channel floor, friction brings it to rest", ALLEY_INDOOR,
-         {0.4f, -0.56f, 100.0f}, lying, {-0.04f, 0, 0}, 400,
+        {"sliding off the lane: edge, channel floor, friction brings it to rest",
+         ALLEY_INDOOR,
+         {0.4f, -0.56f, 100.0f},
+         lying,
+         {-0.04f, 0, 0},
+         400,
          [](const PinState& p) {
              EXPECT_LT(p.position.x, 0.0f);
              EXPECT_GT(p.position.x, -2.3125f);
@@ -301,14 +323,22 @@ TEST(PhysicsPinSurfaces, Cases)
              EXPECT_LT(std::fabs(p.velocity.x) + std::fabs(p.velocity.z), 1e-3f);
          }},
         {"tropical: a pin leaving the lane falls into the deep channel and drops out",
-         ALLEY_TROPICAL, {0.4f, -0.56f, 100.0f}, lying, {-0.04f, 0, 0}, 600,
+         ALLEY_TROPICAL,
+         {0.4f, -0.56f, 100.0f},
+         lying,
+         {-0.04f, 0, 0},
+         600,
          [](const PinState& p) {
              EXPECT_EQ(p.state, PIN_ABSENT);
              EXPECT_GT(p.position.y, 12.5f);
              EXPECT_LT(p.position.y, 15.0f - 0.56f);
          }},
-        {"pushed past the end of the deck it drops out of the simulation", ALLEY_INDOOR,
-         {5.0f, -0.56f, 188.8f}, {1, 0, 0}, {0, 0, 0.05f}, 300,
+        {"pushed past the end of the deck it drops out of the simulation",
+         ALLEY_INDOOR,
+         {5.0f, -0.56f, 188.8f},
+         {1, 0, 0},
+         {0, 0, 0.05f},
+         300,
          [](const PinState& p) {
              EXPECT_EQ(p.state, PIN_ABSENT);
              EXPECT_EQ(PinsToOutput & (1 << 30), 0);
@@ -325,8 +355,7 @@ TEST(PhysicsPinSurfaces, Cases)
             DetectPinWallCollision(0);
         for (int k = 0; k < c.samples; k++)
             Sample();
-        for (float f : {Pins[0].position.x, Pins[0].position.y, Pins[0].velocity.x,
-                        Pins[0].velocity.y, Pins[0].axis.x})
+        for (float f : {Pins[0].position.x, Pins[0].position.y, Pins[0].velocity.x, Pins[0].velocity.y, Pins[0].axis.x})
             ASSERT_TRUE(std::isfinite(f));
         c.check(Pins[0]);
     }

@@ -7,8 +7,7 @@
 namespace {
 
 // The roll phase only (no interpolation): returns the frame count it wrote.
-int RollPhaseOnly(float x, float vx, float speed, float spin, BallPhysicsInfo ball,
-                  ThrowType type, int* started)
+int RollPhaseOnly(float x, float vx, float speed, float spin, BallPhysicsInfo ball, ThrowType type, int* started)
 {
     SetupPins((short)PINMASK_TENPINS, 0, 0, 0);
     *started = StartPhysics(x, 0.0f, vx, speed, spin, 0.0f, &ball, GetActiveOilPattern(), type);
@@ -156,8 +155,7 @@ TEST(PhysicsRoll, GutterBalls)
         {"indoor, left", ALLEY_INDOOR, 1.0f, -3.0f, 70.0f, true},
         {"indoor, right", ALLEY_INDOOR, 9.4f, 3.0f, 70.0f, true},
         {"castle, no centring", ALLEY_CASTLE, 1.0f, -3.0f, 70.0f, true},
-        {"tropical, slow ball drops before the far back wall", ALLEY_TROPICAL, 1.0f, -3.0f, 40.0f,
-         false},
+        {"tropical, slow ball drops before the far back wall", ALLEY_TROPICAL, 1.0f, -3.0f, 40.0f, false},
     };
     for (const GutterCase& c : cases) {
         SetAlley(c.alley);
@@ -174,9 +172,7 @@ TEST(PhysicsRoll, GutterBalls)
             EXPECT_EQ(NumPhysFrames, FrameBallHitsBackWall + 480) << c.name;
         } else {
             EXPECT_EQ(FrameBallHitsBackWall, 0) << c.name;
-            EXPECT_TRUE(NumPhysFrames == MAX_PHYS_FRAMES ||
-                        OutputFramesUsed + 11 >= MAX_PHYS_RECORDS)
-                << c.name;
+            EXPECT_TRUE(NumPhysFrames == MAX_PHYS_FRAMES || OutputFramesUsed + 11 >= MAX_PHYS_RECORDS) << c.name;
         }
         // Ball only until it has dropped into the pit, then nothing.
         int f = 1;
@@ -188,8 +184,7 @@ TEST(PhysicsRoll, GutterBalls)
             ASSERT_EQ(PhysPinsMask[f], 0) << c.name << " frame " << f;
         // The ball ran in the channel, beside the lane.
         const float x = BallRecord(FrameBallPastEnd).position.x;
-        EXPECT_TRUE(x < 0.0f ? x >= PhysicsWallLeft : x > 10.4f && x <= PhysicsWallRight)
-            << c.name;
+        EXPECT_TRUE(x < 0.0f ? x >= PhysicsWallLeft : x > 10.4f && x <= PhysicsWallRight) << c.name;
     }
     SetAlley(ALLEY_INDOOR);
 }

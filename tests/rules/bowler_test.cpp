@@ -14,7 +14,9 @@ static int NumberOf(const _MYBOWLER& b)
 {
     const std::u16string name = Name(b);
     const size_t space = name.find(u' ');
-    return space == std::u16string::npos ? -1 : std::stoi(std::string(name.begin() + static_cast<long>(space) + 1, name.end()));
+    return space == std::u16string::npos
+               ? -1
+               : std::stoi(std::string(name.begin() + static_cast<long>(space) + 1, name.end()));
 }
 
 class Roster : public ::testing::Test {

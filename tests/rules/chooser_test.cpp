@@ -128,11 +128,16 @@ TEST_F(Chooser, Turkey)
 
 TEST_F(Chooser, LongRunDrawsTheStreakAgainstEleven)
 {
-    Scripted([&] { Restart({10, 10, 10, 10}); }, 0, [] {
-        const int run = RandNum(4);
-        const int threshold = RandNum(11);
-        return run > threshold ? kMedGood : kNone;
-    });
+    Scripted(
+        [&] {
+            Restart({10, 10, 10, 10});
+        },
+        0,
+        [] {
+            const int run = RandNum(4);
+            const int threshold = RandNum(11);
+            return run > threshold ? kMedGood : kNone;
+        });
 
     // Late in a tournament a run is always graded; a bowler who cannot pass anyone gets small.
     GameMode = GM_TOURNEY;
@@ -148,8 +153,7 @@ TEST_F(Chooser, StandingInTheMatchFromFrameFive)
 {
     const int full = FULL_RACK;
     // Alone on the lane: standing 0, so a complete miss draws between small and medium bad.
-    Scripted([&] { Restart({9, 0, 9, 0, 9, 0, 9, 0}); }, full,
-             [] { return RandNum(2) != 0 ? kSmallBad : kMedBad; });
+    Scripted([&] { Restart({9, 0, 9, 0, 9, 0, 9, 0}); }, full, [] { return RandNum(2) != 0 ? kSmallBad : kMedBad; });
 
     // Nobody can catch the bowler: +1.
     OtherFinished(1, std::vector<int>(20, 0));
@@ -163,23 +167,20 @@ TEST_F(Chooser, StandingInTheMatchFromFrameFive)
     EXPECT_EQ(Choose(full), kNone);
 
     // The same in frame 4 still counts as standing 0.
-    Scripted([&] { Restart(std::vector<int>(6, 0)); }, full,
-             [] { return RandNum(2) != 0 ? kSmallBad : kMedBad; });
+    Scripted([&] { Restart(std::vector<int>(6, 0)); }, full, [] { return RandNum(2) != 0 ? kSmallBad : kMedBad; });
 }
 
 TEST_F(Chooser, Splits)
 {
     const int wideSplit = PinSet({7, 10});
     const int split = PinSet({4, 5});
-    Scripted([&] { Restart({}); }, wideSplit,
-             [] { return RandNum(2) != 0 ? kSmallBad : kMedBad; });
+    Scripted([&] { Restart({}); }, wideSplit, [] { return RandNum(2) != 0 ? kSmallBad : kMedBad; });
     Restart({10, 10, 10});
     EXPECT_EQ(Choose(wideSplit), kMedBad);  // it broke a run of three
 
     Restart({});
     EXPECT_EQ(Choose(split), kSmallBad);
-    Scripted([&] { Restart({10, 10, 10}); }, split,
-             [] { return RandNum(2) != 0 ? kSmallBad : kMedBad; });
+    Scripted([&] { Restart({10, 10, 10}); }, split, [] { return RandNum(2) != 0 ? kSmallBad : kMedBad; });
 }
 
 TEST_F(Chooser, EveryPinLeftHadWobbled)

@@ -59,8 +59,7 @@ TEST_F(Unlockables, LastOtherFlagAlsoGrantsBigHeadOnce)
         Unlocked[u] = u != UNLOCK_NEWTON;
     UnlockableUnlock(UNLOCK_NEWTON, &human);
     EXPECT_EQ(Unlocked[UNLOCK_BIG_HEAD], 1);
-    EXPECT_EQ(Str(UnlockString),
-              u"You've unlocked Newton!\n\nYou've unlocked the \"Big Head Mode\" game option!");
+    EXPECT_EQ(Str(UnlockString), u"You've unlocked Newton!\n\nYou've unlocked the \"Big Head Mode\" game option!");
     EXPECT_EQ(Str(GameErrorMenu.headline), u"Congratulations");
 
     // Granted again (the cheats do not test first): the big-head text is not appended again.

@@ -43,7 +43,8 @@ TEST_F(Fade, FadeOutReportsOnThirtiethCallThenEveryThird)
     FadeSetState(FADE_OUT);
     std::vector<int> reports;
     for (int call = 1; call <= 40; ++call)
-        if (FadeComplete()) reports.push_back(call);
+        if (FadeComplete())
+            reports.push_back(call);
     EXPECT_EQ(reports, (std::vector<int>{30, 33, 36, 39}));
     EXPECT_EQ(FadeGetState(), FADE_OUT);  // the screen stays black
 }
@@ -51,7 +52,8 @@ TEST_F(Fade, FadeOutReportsOnThirtiethCallThenEveryThird)
 TEST_F(Fade, StateChangesKeepOrSetTheValue)
 {
     FadeSetState(FADE_IN);
-    for (int i = 0; i < 10; ++i) FadeComplete();
+    for (int i = 0; i < 10; ++i)
+        FadeComplete();
     const float midway = FadeValue;
     FadeSetState(FADE_IN);  // already fading in: not reset to black
     EXPECT_EQ(FadeValue, midway);
@@ -67,9 +69,11 @@ TEST_F(Fade, StateChangesKeepOrSetTheValue)
 TEST_F(Fade, FrozenWhileTheErrorMenuShows)
 {
     FadeSetState(FADE_OUT);
-    for (int i = 0; i < 29; ++i) FadeComplete();
+    for (int i = 0; i < 29; ++i)
+        FadeComplete();
     GameErrorDisplay = 1;
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(FadeComplete(), 0);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(FadeComplete(), 0);
     GameErrorDisplay = 0;
     EXPECT_EQ(FadeComplete(), 1);
 }
@@ -83,7 +87,8 @@ TEST_F(Fade, PlaneAlpha)
         float value;
         int alpha;  // -1: no plane
     };
-    const Case cases[] = {{0.0f, -1}, {0.999f, -1}, {-15.0f, -1}, {1.0f, 1}, {100.7f, 100}, {255.0f, 255}, {275.0f, 255}};
+    const Case cases[] = {{0.0f, -1},    {0.999f, -1},  {-15.0f, -1}, {1.0f, 1},
+                          {100.7f, 100}, {255.0f, 255}, {275.0f, 255}};
     for (const Case& c : cases) {
         FadeValue = c.value;
         RwTraceClear();

@@ -83,7 +83,8 @@ TEST_F(Font, CommandSizesResetAndOverflow)
 
     // Fill up with 48-byte commands: the one that does not fit is dropped, nothing is written past the end.
     Font_ResetBuffer();
-    for (int i = 0; i < 1000; ++i) Font_SetRGBA(FONT_AMGRAF, i, i, i, 255);
+    for (int i = 0; i < 1000; ++i)
+        Font_SetRGBA(FONT_AMGRAF, i, i, i, 255);
     EXPECT_EQ(Used(), (FONT_BUFFER_SIZE / 48) * 48u);
     const size_t full = Used();
     Font_DrawStrFloat(u"does not fit", FONT_AMGRAF, kCamera, 0, 0);
@@ -129,7 +130,8 @@ TEST_F(Font, GlyphSelectionAndSubstitutes)
         {u"A\x08", Advance(m, 'A', 1), "a final 0x08 ends the text"},
         {u"\x08\x20", 0.0f, "button code without a picture"},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(Font_GetWidthFloat(c.text.c_str(), FONT_ARIALBD), c.width) << c.what;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(Font_GetWidthFloat(c.text.c_str(), FONT_ARIALBD), c.width) << c.what;
 
     // Fonts without the substitute skip what they lack; font 0 looks units up directly.
     EXPECT_EQ(Font_GetWidthFloat(u"\u00E9", FONT_AMGRAF), 0.0f);
@@ -212,7 +214,8 @@ std::vector<RecordedLine> RecordedLines()
         bits = word(3);
         std::memcpy(&l.y, &bits, 4);
         const u8* t = p + 32;
-        for (; (t[0] << 8 | t[1]) != 0; t += 2) l.text.push_back(static_cast<char16_t>(t[0] << 8 | t[1]));
+        for (; (t[0] << 8 | t[1]) != 0; t += 2)
+            l.text.push_back(static_cast<char16_t>(t[0] << 8 | t[1]));
         const size_t units = (l.text.size() + 1 + 3) / 4 * 4;
         p += 32 + units * 2;
         lines.push_back(l);
@@ -308,7 +311,8 @@ TEST(CodePages, Exceptions)
 {
     EXPECT_EQ(CodePage1252[0x80], 0x0492);
     EXPECT_EQ(CodePage1252[0x81], 0x0092);
-    for (int b : {0x8D, 0x8F, 0x90, 0x9D}) EXPECT_EQ(CodePage1252[b], 0xFFFF) << b;
+    for (int b : {0x8D, 0x8F, 0x90, 0x9D})
+        EXPECT_EQ(CodePage1252[b], 0xFFFF) << b;
     EXPECT_EQ(CodePage1252[0x92], 0x2019);
     EXPECT_EQ(CodePage1252[0xE9], 0x00E9);
     EXPECT_EQ(CodePage1251[0x98], 0xFFFF);

@@ -40,7 +40,8 @@ protected:
     static int Count(const std::vector<RwTraceRecord>& draws, const char* name)
     {
         int n = 0;
-        for (const RwTraceRecord& d : draws) n += std::string(d.name) == name;
+        for (const RwTraceRecord& d : draws)
+            n += std::string(d.name) == name;
         return n;
     }
     RwCamera* camera_ = nullptr;
@@ -66,7 +67,9 @@ TEST_F(FontDraw, ButtonPictureIsCentredInFontZerosStateWithoutShadow)
     Font_SetRGBA(FONT_GCFONT, 10, 20, 30, 40);
     Font_SetDropShadow(FONT_ARIALBD, 0.003f, 0.005f, 1.0f);
     const float x = 0.1f, y = 0.5f;
-    Font_DrawStrFloat(u"A\x08\x41" u"B", FONT_ARIALBD, camera_, x, y);
+    Font_DrawStrFloat(u"A\x08\x41"
+                      u"B",
+                      FONT_ARIALBD, camera_, x, y);
     Font_RenderBuffer(1);
     const auto draws = TextTestDraws();
     // Shadow pass: the two letters only; then the letters and the picture.
@@ -95,7 +98,9 @@ TEST_F(FontDraw, UnloadedFontDrawsNoPartOfItsLine)
 {
     RwTexture* texture = font_face[FONT_ARIALNARROW].texture;
     font_face[FONT_ARIALNARROW].texture = nullptr;
-    Font_DrawStrFloat(u"\x08\x41" u"B", FONT_ARIALNARROW, camera_, 0.1f, 0.5f);
+    Font_DrawStrFloat(u"\x08\x41"
+                      u"B",
+                      FONT_ARIALNARROW, camera_, 0.1f, 0.5f);
     Font_RenderBuffer(1);
     font_face[FONT_ARIALNARROW].texture = texture;
     EXPECT_EQ(TextTestDraws().size(), 0u);
@@ -125,7 +130,8 @@ TEST_F(FontDraw, ClipWithEqualEdgesDoesNotClip)
     Font_DrawStrFloat(u"Strike", FONT_ARIALBD, camera_, 0.1f, 0.5f);
     const auto equal = TextTestDraws();
     ASSERT_EQ(equal.size(), plain.size());
-    for (size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(equal[i].firstVertex.x, plain[i].firstVertex.x);
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_EQ(equal[i].firstVertex.x, plain[i].firstVertex.x);
 
     // A real clip through the word: glyphs beyond the edge go, the one across it is cut.
     RwTraceClear();

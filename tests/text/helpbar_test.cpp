@@ -36,7 +36,8 @@ std::vector<Drawn> BufferedLines()
         bits = word(p + 24);
         std::memcpy(&d.y, &bits, 4);
         const u8* t = p + 32;
-        for (; (t[0] << 8 | t[1]) != 0; t += 2) d.text.push_back(static_cast<char16_t>(t[0] << 8 | t[1]));
+        for (; (t[0] << 8 | t[1]) != 0; t += 2)
+            d.text.push_back(static_cast<char16_t>(t[0] << 8 | t[1]));
         p += 32 + (d.text.size() + 4) / 4 * 4 * 2;
         lines.push_back(d);
     }
@@ -106,7 +107,8 @@ TEST_F(HelpBar, InGameStyleAndSingleMessage)
 
 TEST_F(HelpBar, AtMostFourMessagesOfSixtyThreeUnits)
 {
-    for (int i = 0; i < 6; ++i) HelpAddMessage(nullptr, u"hint %d", i);
+    for (int i = 0; i < 6; ++i)
+        HelpAddMessage(nullptr, u"hint %d", i);
     EXPECT_EQ(HelpMessageCount, 4);
     EXPECT_EQ(std::u16string(HelpMessages[3].text), u"hint 3");
     HelpClearMessages();

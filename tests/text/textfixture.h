@@ -36,7 +36,8 @@ inline bool TextTestLoadFonts()
     static bool loaded = [] {
         TextTestCamera();
         if (PCGetConfig().discDir.empty())
-            if (const char* disc = std::getenv("PINVALE_DISC")) PCGetConfig().discDir = disc;
+            if (const char* disc = std::getenv("PINVALE_DISC"))
+                PCGetConfig().discDir = disc;
         DVDTestSetSynchronous(TRUE);
         static int instance;
         _rwDolphinFSOpen(&instance, 0, 48);  // the disc file system under the archive reader
@@ -60,7 +61,8 @@ inline bool TextTestLoadFonts()
             FUCClose();
         }
         for (const FontFace& f : font_face)
-            if (f.texture == nullptr) return false;
+            if (f.texture == nullptr)
+                return false;
         return true;
     }();
     return loaded;
@@ -73,6 +75,7 @@ inline std::vector<RwTraceRecord> TextTestDraws()
     const RwTraceRecord* r = RwTraceGetRecords(&n);
     std::vector<RwTraceRecord> draws;
     for (RwInt32 i = 0; i < n; ++i)
-        if (r[i].kind == rwTRACEIM2D) draws.push_back(r[i]);
+        if (r[i].kind == rwTRACEIM2D)
+            draws.push_back(r[i]);
     return draws;
 }

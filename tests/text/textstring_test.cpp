@@ -9,10 +9,7 @@
 
 namespace {
 
-std::u16string S(const char16_t* t)
-{
-    return t ? std::u16string(t) : std::u16string(u"<null>");
-}
+std::u16string S(const char16_t* t) { return t ? std::u16string(t) : std::u16string(u"<null>"); }
 
 int Format(char16_t* out, unsigned limit, const char16_t* format, ...)
 {
@@ -31,13 +28,15 @@ TEST(TextTable, LookupBoundsAndLanguages)
     EXPECT_EQ(TextGetString(-2), nullptr);
     EXPECT_EQ(S(TextGetString(168)), std::u16string(u"Press \x08%c to continue"));
     EXPECT_EQ(S(TextGetString(0)), u"PLEASE REINSERT CONTROLLER INTO CONTROLLER PORT %d AND PRESS \x08%c TO CONTINUE.");
-    EXPECT_EQ(S(TextGetString(8)), u"The Pinvale Bowling save file on the Memory Card in Slot A contains corrupted data.  The File must be erased.");
+    EXPECT_EQ(S(TextGetString(8)), u"The Pinvale Bowling save file on the Memory Card in Slot A contains corrupted "
+                                   u"data.  The File must be erased.");
     EXPECT_NE(S(TextGetString(28)).find(u"(for PlayStation\u00AE2)"), std::u16string::npos);
     EXPECT_EQ(S(TextGetString(377)), u"You've unlocked the \"Alien Bowl\" stage!");
     EXPECT_EQ(S(TextGetString(419)), u"");
     EXPECT_EQ(S(TextGetString(420)), u"Pinvale Bowling");
     // Every entry is present; every other language shows the English texts.
-    for (int i = 0; i < TEXT_STRING_COUNT; ++i) ASSERT_NE(TextGetString(i), nullptr) << i;
+    for (int i = 0; i < TEXT_STRING_COUNT; ++i)
+        ASSERT_NE(TextGetString(i), nullptr) << i;
     for (int lang = 1; lang < LANGUAGE_COUNT; ++lang) {
         Font_SetLanguage(lang);
         EXPECT_EQ(TextGetString(168), EnglishTextStrings[168]) << lang;
@@ -108,7 +107,8 @@ TEST(WideFormat, RefusedAndBounded)
 
     // The limit counts the terminator.
     char16_t small[8];
-    for (auto& u : small) u = u'#';
+    for (auto& u : small)
+        u = u'#';
     EXPECT_EQ(Format(small, 5, u"Retry"), -1);
     EXPECT_EQ(S(small), u"Retr");
     EXPECT_EQ(Format(small, 6, u"Retry"), 5);
@@ -142,7 +142,8 @@ TEST(WideString, CopyConcatCompareLength)
     wcscpy(buf, static_cast<const char16_t*>(nullptr));
     EXPECT_EQ(S(buf), u"");
     // An unterminated destination is cut, never read past its size.
-    for (auto& u : buf) u = u'z';
+    for (auto& u : buf)
+        u = u'z';
     wcscat(buf, u"q");
     EXPECT_EQ(S(buf), u"zzzzz");
 
@@ -153,8 +154,9 @@ TEST(WideString, CopyConcatCompareLength)
         int r;
     };
     const Cmp cmps[] = {{u"\u00E9", u"z", 1}, {u"z", u"\u00E9", -1}, {u"abc", u"abc", 0},
-                        {u"ab", u"abc", -1}, {u"abd", u"abc", 1},    {u"\uFFFF", u"\u0001", 1}};
-    for (const Cmp& c : cmps) EXPECT_EQ(wcscmp(c.a, c.b), c.r) << static_cast<unsigned>(c.a[0]) << " vs " << static_cast<unsigned>(c.b[0]);
+                        {u"ab", u"abc", -1},  {u"abd", u"abc", 1},   {u"\uFFFF", u"\u0001", 1}};
+    for (const Cmp& c : cmps)
+        EXPECT_EQ(wcscmp(c.a, c.b), c.r) << static_cast<unsigned>(c.a[0]) << " vs " << static_cast<unsigned>(c.b[0]);
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ RpHAnimHierarchy* HierarchyOf(RpClump* c)
 {
     RpHAnimHierarchy* h = nullptr;
     RwFrameForAllChildren(
-        RpClumpGetFrame(c), [](RwFrame* f, void* d) -> RwFrame* {
+        RpClumpGetFrame(c),
+        [](RwFrame* f, void* d) -> RwFrame* {
             *static_cast<RpHAnimHierarchy**>(d) = RpHAnimFrameGetHierarchy(f);
             return nullptr;
         },
@@ -44,7 +45,8 @@ RpAtomic* FirstAtomic(RpClump* c)
 {
     RpAtomic* a = nullptr;
     RpClumpForAllAtomics(
-        c, [](RpAtomic* at, void* d) -> RpAtomic* {
+        c,
+        [](RpAtomic* at, void* d) -> RpAtomic* {
             *static_cast<RpAtomic**>(d) = at;
             return nullptr;
         },
@@ -53,8 +55,7 @@ RpAtomic* FirstAtomic(RpClump* c)
 }
 
 // Milliseconds per frame of frame(), over n frames after a warm-up, the last one read back.
-template <typename F>
-double TimeFrames(RwCamera* cam, int n, F frame)
+template <typename F> double TimeFrames(RwCamera* cam, int n, F frame)
 {
     std::vector<RwUInt8> pixels(640 * 480 * 4);
     RwRGBA bg = {30, 30, 40, 255};
@@ -151,7 +152,8 @@ int main()
     RwFrameTranslate(cf, &up, rwCOMBINEPOSTCONCAT);
     int sectors = 0;
     RpWorldForAllWorldSectors(
-        world, [](RpWorldSector* s, void* d) -> RpWorldSector* {
+        world,
+        [](RpWorldSector* s, void* d) -> RpWorldSector* {
             (void)s;
             ++*static_cast<int*>(d);
             return s;

@@ -28,7 +28,8 @@ int main()
 
     start = std::chrono::steady_clock::now();
     float sink = 0;
-    for (int i = 0; i < 20000; ++i) sink += Font_WrapStrFloat(line, FONT_ARIALBD, 1, nullptr, 0.3f, 0.7f, 0.1f);
+    for (int i = 0; i < 20000; ++i)
+        sink += Font_WrapStrFloat(line, FONT_ARIALBD, 1, nullptr, 0.3f, 0.7f, 0.1f);
     end = std::chrono::steady_clock::now();
     std::printf("font_wrap_measure_us: %.3f\n", std::chrono::duration<double, std::micro>(end - start).count() / 20000);
     return sink > 0 ? 0 : 1;

@@ -30,11 +30,9 @@ BallPhysicsInfo kBall = {0.27f, 0.7f, 61, 245, -1, 16.0f};
 void Shot(const BenchShot& s)
 {
     SetupPins((short)s.rack, 0, 0, 0);
-    if (StartPhysics(s.x, 0.0f, s.vx, s.speed, s.spin, 0.0f, &kBall, GetActiveOilPattern(),
-                     THROW_CPU)) {
+    if (StartPhysics(s.x, 0.0f, s.vx, s.speed, s.spin, 0.0f, &kBall, GetActiveOilPattern(), THROW_CPU)) {
         InterpolateBallRollFrames();
-        while (RunPhysics()) {
-        }
+        while (RunPhysics()) {}
     } else {
         InterpolateBallRollFrames();
     }
@@ -56,8 +54,7 @@ int main(int argc, char** argv)
                 Shot(s);
                 standing += GetPhysicsResultCount();
             }
-        std::fprintf(stderr, "(%d shots, %d pins left standing in all)\n", rounds * kMixSize,
-                     standing);
+        std::fprintf(stderr, "(%d shots, %d pins left standing in all)\n", rounds * kMixSize, standing);
         return 0;
     }
     for (int k = 0; k < 60; k++)  // warm up

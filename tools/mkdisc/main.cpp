@@ -231,8 +231,7 @@ static std::vector<u8> ResidentSource(const std::string& symbol, const std::vect
     }
     s << "\n};\n"
       << "extern const unsigned int " << symbol << "_length = " << image.size() << "u;\n\n"
-      << "static const bool sRegistered = (FUCRegisterMemoryImage(" << symbol << ", " << image.size()
-      << "u), true);\n";
+      << "static const bool sRegistered = (FUCRegisterMemoryImage(" << symbol << ", " << image.size() << "u), true);\n";
     std::string text = s.str();
     return std::vector<u8>(text.begin(), text.end());
 }
@@ -304,7 +303,8 @@ int main(int argc, char** argv)
         std::vector<u8> image;
         std::vector<FUCWriteMember> members;
         if (!ReadManifest(file, &lines, &error) || !BuildArchive(target, lines, sourceDir, &image, &members, &error) ||
-            !VerifyArchive(target, image, members, &error) || !WriteIfChanged(fs::path(discDir) / target, image, &error))
+            !VerifyArchive(target, image, members, &error) ||
+            !WriteIfChanged(fs::path(discDir) / target, image, &error))
             return fail(error);
         produced.insert(target);
     }
@@ -321,7 +321,8 @@ int main(int argc, char** argv)
             if (!produced.insert(target).second)
                 return fail(line.where + ": " + target + " is produced twice");
             std::vector<u8> data;
-            if (!Build(target, line, sourceDir, &data, &error) || !WriteIfChanged(fs::path(discDir) / target, data, &error))
+            if (!Build(target, line, sourceDir, &data, &error) ||
+                !WriteIfChanged(fs::path(discDir) / target, data, &error))
                 return fail(error);
         }
     }

@@ -26,8 +26,8 @@ struct MkRequest {
     std::string target;  // "GCNFUCS/MAINMENU.FUC", "resident/ARIALBD4" or the disc path of a plain file
     std::string member;  // the member's path as the manifest gives it ("ART/INTRO/BGTILE.DDS"), or the disc path
     MkParams params;
-    std::string manifest;  // manifest file and line, for messages
-    std::string sourceDir; // tools/mkdisc (data files a builder may read live under it)
+    std::string manifest;   // manifest file and line, for messages
+    std::string sourceDir;  // tools/mkdisc (data files a builder may read live under it)
 };
 
 typedef bool (*MkBuilderFunc)(const MkRequest& req, std::vector<u8>* out, std::string* error);
@@ -39,7 +39,7 @@ std::vector<std::string> MkBuilderNames();
 
 #define MKDISC_CONCAT2(a, b) a##b
 #define MKDISC_CONCAT(a, b) MKDISC_CONCAT2(a, b)
-#define MKDISC_BUILDER(name, fn) \
+#define MKDISC_BUILDER(name, fn)                                                                                       \
     static const bool MKDISC_CONCAT(sMkBuilderRegistered_, __LINE__) = MkRegisterBuilder((name), (fn))
 
 // Helpers for builders.

@@ -269,12 +269,25 @@ std::vector<SPBankSound> SynthBuildBank(int index)
     for (int i = 11; i < info.loops[2]; i++) {
         uint32_t k = seed + i;
         switch (index) {
-        case 2: s[i] = i <= 12 ? Cannon(k) : Creak(k); break;                       // pirate
-        case 3: s[i] = i <= 14 ? Splash(k) : Call(1800, -0.6, 3, k); break;          // tropical
-        case 4: s[i] = Call(700, -0.3, 2, k); break;                                 // egypt: ravens
-        case 5: case 6: s[i] = Hooves(k); break;                                     // castle: horses
-        case 7: s[i] = Radio(k); break;                                              // moon base
-        default: s[i] = Knock(); break;
+        case 2:
+            s[i] = i <= 12 ? Cannon(k) : Creak(k);
+            break;  // pirate
+        case 3:
+            s[i] = i <= 14 ? Splash(k) : Call(1800, -0.6, 3, k);
+            break;  // tropical
+        case 4:
+            s[i] = Call(700, -0.3, 2, k);
+            break;  // egypt: ravens
+        case 5:
+        case 6:
+            s[i] = Hooves(k);
+            break;  // castle: horses
+        case 7:
+            s[i] = Radio(k);
+            break;  // moon base
+        default:
+            s[i] = Knock();
+            break;
         }
     }
     // Ambience (channels 3, 4) and music (channels 1, 2); castle's first ambience doubles as

@@ -2,7 +2,9 @@
 #include "text/textstring.h"
 
 const char16_t* const EnglishTextStrings[TEXT_STRING_COUNT] = {
-    /*   0 */ u"PLEASE REINSERT CONTROLLER INTO CONTROLLER PORT %d AND PRESS " u"\x08" u"%c TO CONTINUE.",
+    /*   0 */ u"PLEASE REINSERT CONTROLLER INTO CONTROLLER PORT %d AND PRESS "
+              u"\x08"
+              u"%c TO CONTINUE.",
     /*   1 */ u"CONTROLLER REMOVED!",
     /*   2 */ u"No Pinvale Bowling data on card. Create new save game?",
     /*   3 */ u"Would you like to load Pinvale Bowling settings from Memory Card in Slot A?",
@@ -10,14 +12,18 @@ const char16_t* const EnglishTextStrings[TEXT_STRING_COUNT] = {
     /*   5 */ u"The Memory Card in Slot A is corrupt and needs to be formatted.",
     /*   6 */ u"The Memory Card in Slot A is damaged and cannot be used.",
     /*   7 */ u"Wrong device in Slot A. Please insert a Memory Card.",
-    /*   8 */ u"The Pinvale Bowling save file on the Memory Card in Slot A contains corrupted data.  The File must be erased.",
+    /*   8 */
+    u"The Pinvale Bowling save file on the Memory Card in Slot A contains corrupted data.  The File must be erased.",
     /*   9 */ u"Format Memory Card",
     /*  10 */ u"Continue without saving",
     /*  11 */ u"Continue without loading",
     /*  12 */ u"Retry",
     /*  13 */ u"Erase file",
     /*  14 */ u"Save",
-    /*  15 */ u"Press " u"\x08" u"%c to abort",
+    /*  15 */
+    u"Press "
+    u"\x08"
+    u"%c to abort",
     /*  16 */ u"--- EMPTY ---",
     /*  17 */ u"Save Bowler",
     /*  18 */ u"Do Not Save",
@@ -30,7 +36,9 @@ const char16_t* const EnglishTextStrings[TEXT_STRING_COUNT] = {
     /*  25 */ u"%s Auto Saving",
     /*  26 */ u"%s Auto-Save",
     /*  27 */ u"Data has changed.",
-    /*  28 */ u"Data cannot be saved because a MEMORY CARD (8MB) (for PlayStation\u00AE2) is not inserted. Do you want to continue the game without saving?",
+    /*  28 */
+    u"Data cannot be saved because a MEMORY CARD (8MB) (for PlayStation\u00AE2) is not inserted. Do you want to "
+    u"continue the game without saving?",
     /*  29 */ u"SAVE MENU",
     /*  30 */ u"Error",
     /*  31 */ u"NO",
@@ -170,8 +178,14 @@ const char16_t* const EnglishTextStrings[TEXT_STRING_COUNT] = {
     /* 165 */ u"On",
     /* 166 */ u"Intermittent",
     /* 167 */ u"Menu Entry",
-    /* 168 */ u"Press " u"\x08" u"%c to continue",
-    /* 169 */ u"Press " u"\x08" u"%c to end demo",
+    /* 168 */
+    u"Press "
+    u"\x08"
+    u"%c to continue",
+    /* 169 */
+    u"Press "
+    u"\x08"
+    u"%c to end demo",
     /* 170 */ u"PRESS START",
     /* 171 */ u"Play Again",
     /* 172 */ u"Exit",
@@ -303,11 +317,34 @@ const char16_t* const EnglishTextStrings[TEXT_STRING_COUNT] = {
     /* 298 */ u"Won 1 skin worth $%d!",
     /* 299 */ u"Players eliminated",
     /* 300 */ u"Pro %d",
-    /* 301 */ u"Unable to load Pinvale Bowling options settings. Press " u"\x08" u"%c to remove options settings or " u"\x08" u"%c to cancel.",
-    /* 302 */ u"Unable to load Pinvale Bowling bowler profiles. Press " u"\x08" u"%c to remove bowler profiles or " u"\x08" u"%c to cancel.",
-    /* 303 */ u"Your Xbox does not have enough free blocks to save games. You need to free %d more blocks. Press " u"\x08" u"%c to continue without saving or " u"\x08" u"%c to free more blocks.",
-    /* 304 */ u"\x08" u"%c Remove      " u"\x08" u"%c Cancel",
-    /* 305 */ u"\x08" u"%c Continue      " u"\x08" u"%c Free Blocks",
+    /* 301 */
+    u"Unable to load Pinvale Bowling options settings. Press "
+    u"\x08"
+    u"%c to remove options settings or "
+    u"\x08"
+    u"%c to cancel.",
+    /* 302 */
+    u"Unable to load Pinvale Bowling bowler profiles. Press "
+    u"\x08"
+    u"%c to remove bowler profiles or "
+    u"\x08"
+    u"%c to cancel.",
+    /* 303 */
+    u"Your Xbox does not have enough free blocks to save games. You need to free %d more blocks. Press "
+    u"\x08"
+    u"%c to continue without saving or "
+    u"\x08"
+    u"%c to free more blocks.",
+    /* 304 */
+    u"\x08"
+    u"%c Remove      "
+    u"\x08"
+    u"%c Cancel",
+    /* 305 */
+    u"\x08"
+    u"%c Continue      "
+    u"\x08"
+    u"%c Free Blocks",
     /* 306 */ u"Autosave has been disabled.",
     /* 307 */ u"Audio Setup",
     /* 308 */ u"Game Paused",

@@ -168,28 +168,44 @@ void BindTarget(RwRaster* r, RwRaster* z)
 GLenum Blend(RwBlendFunction f)
 {
     switch (f) {
-    case rwBLENDZERO: return GL_ZERO;
-    case rwBLENDONE: return GL_ONE;
-    case rwBLENDSRCCOLOR: return GL_SRC_COLOR;
-    case rwBLENDINVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case rwBLENDSRCALPHA: return GL_SRC_ALPHA;
-    case rwBLENDINVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case rwBLENDDESTALPHA: return GL_DST_ALPHA;
-    case rwBLENDINVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case rwBLENDDESTCOLOR: return GL_DST_COLOR;
-    case rwBLENDINVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    case rwBLENDSRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-    default: return GL_ONE;
+    case rwBLENDZERO:
+        return GL_ZERO;
+    case rwBLENDONE:
+        return GL_ONE;
+    case rwBLENDSRCCOLOR:
+        return GL_SRC_COLOR;
+    case rwBLENDINVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case rwBLENDSRCALPHA:
+        return GL_SRC_ALPHA;
+    case rwBLENDINVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case rwBLENDDESTALPHA:
+        return GL_DST_ALPHA;
+    case rwBLENDINVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case rwBLENDDESTCOLOR:
+        return GL_DST_COLOR;
+    case rwBLENDINVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    case rwBLENDSRCALPHASAT:
+        return GL_SRC_ALPHA_SATURATE;
+    default:
+        return GL_ONE;
     }
 }
 
 GLint Wrap(RwTextureAddressMode a)
 {
     switch (a) {
-    case rwTEXTUREADDRESSMIRROR: return GL_MIRRORED_REPEAT;
-    case rwTEXTUREADDRESSCLAMP: return GL_CLAMP_TO_EDGE;
-    case rwTEXTUREADDRESSBORDER: return GL_CLAMP_TO_BORDER;
-    default: return GL_REPEAT;
+    case rwTEXTUREADDRESSMIRROR:
+        return GL_MIRRORED_REPEAT;
+    case rwTEXTUREADDRESSCLAMP:
+        return GL_CLAMP_TO_EDGE;
+    case rwTEXTUREADDRESSBORDER:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
     }
 }
 
@@ -220,7 +236,8 @@ void ApplyStates(bool textured, bool is3D)
     if (tex) {
         RwRaster* top = _rwRasterTop(tex);
         GLRaster* g = Data(top);
-        if ((top->type & rwRASTERTYPEMASK) == rwRASTERTYPECAMERATEXTURE || (top->type & rwRASTERTYPEMASK) == rwRASTERTYPECAMERA)
+        if ((top->type & rwRASTERTYPEMASK) == rwRASTERTYPECAMERATEXTURE ||
+            (top->type & rwRASTERTYPEMASK) == rwRASTERTYPECAMERA)
             EnsureTarget(top, g);
         if (top->pixels && g->uploaded != top->generation)
             Upload(top);
@@ -230,12 +247,25 @@ void ApplyStates(bool textured, bool is3D)
         bool mip = (top->format & rwRASTERFORMATMIPMAP) && (top->format & rwRASTERFORMATAUTOMIPMAP);
         GLint mag = GL_LINEAR, min = GL_LINEAR;
         switch (s->filter) {
-        case rwFILTERNEAREST: mag = min = GL_NEAREST; break;
-        case rwFILTERMIPNEAREST: mag = GL_NEAREST; min = mip ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST; break;
-        case rwFILTERMIPLINEAR: mag = GL_NEAREST; min = mip ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST; break;
-        case rwFILTERLINEARMIPNEAREST: min = mip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
-        case rwFILTERLINEARMIPLINEAR: min = mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
-        default: break;
+        case rwFILTERNEAREST:
+            mag = min = GL_NEAREST;
+            break;
+        case rwFILTERMIPNEAREST:
+            mag = GL_NEAREST;
+            min = mip ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+            break;
+        case rwFILTERMIPLINEAR:
+            mag = GL_NEAREST;
+            min = mip ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST;
+            break;
+        case rwFILTERLINEARMIPNEAREST:
+            min = mip ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+            break;
+        case rwFILTERLINEARMIPLINEAR:
+            min = mip ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+            break;
+        default:
+            break;
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
@@ -258,12 +288,18 @@ void ApplyStates(bool textured, bool is3D)
 GLenum Prim(RwPrimitiveType t)
 {
     switch (t) {
-    case rwPRIMTYPELINELIST: return GL_LINES;
-    case rwPRIMTYPEPOLYLINE: return GL_LINE_STRIP;
-    case rwPRIMTYPETRILIST: return GL_TRIANGLES;
-    case rwPRIMTYPETRISTRIP: return GL_TRIANGLE_STRIP;
-    case rwPRIMTYPETRIFAN: return GL_TRIANGLE_FAN;
-    default: return GL_POINTS;
+    case rwPRIMTYPELINELIST:
+        return GL_LINES;
+    case rwPRIMTYPEPOLYLINE:
+        return GL_LINE_STRIP;
+    case rwPRIMTYPETRILIST:
+        return GL_TRIANGLES;
+    case rwPRIMTYPETRISTRIP:
+        return GL_TRIANGLE_STRIP;
+    case rwPRIMTYPETRIFAN:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_POINTS;
     }
 }
 
@@ -279,10 +315,12 @@ void Submit(RwPrimitiveType t, const RwImVertexIndex* idx, RwInt32 ni)
 {
     glBindVertexArray(sVao);
     glBindBuffer(GL_ARRAY_BUFFER, sVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sScratch.size() * sizeof(Vertex)), sScratch.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sScratch.size() * sizeof(Vertex)), sScratch.data(),
+                 GL_STREAM_DRAW);
     if (idx) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sEbo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ni * sizeof(RwImVertexIndex)), idx, GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ni * sizeof(RwImVertexIndex)), idx,
+                     GL_STREAM_DRAW);
         glDrawElements(Prim(t), ni, GL_UNSIGNED_SHORT, nullptr);
     } else {
         glDrawArrays(Prim(t), 0, static_cast<GLsizei>(sScratch.size()));
@@ -326,7 +364,8 @@ RwBool Open()
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, rgba)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, rgba)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glUseProgram(sProgram);
@@ -560,7 +599,7 @@ RwBool ReadPresented(RwUInt8* rgba, RwInt32 width, RwInt32 height)
 }  // namespace
 
 const rwBackend _rwGLBackend = {
-    "gl",      Open,       Close,  RasterCreate, RasterDestroy, RasterUpload, RasterRead,   CameraBegin,
-    CameraEnd, CameraClear, CameraShow, Draw2D,  Draw3D,        RasterRender, StateChanged, CameraTextureFlush,
-    ReadPresented,
+    "gl",       Open,         Close,        RasterCreate,       RasterDestroy, RasterUpload,
+    RasterRead, CameraBegin,  CameraEnd,    CameraClear,        CameraShow,    Draw2D,
+    Draw3D,     RasterRender, StateChanged, CameraTextureFlush, ReadPresented,
 };

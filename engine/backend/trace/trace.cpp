@@ -36,15 +36,16 @@ void RwTraceClear() { sRecords.clear(); }
 
 const RwChar* RwTraceFormat(const RwTraceRecord* r, RwChar* buf, RwInt32 size)
 {
-    static const char* kinds[] = {"?", "begin", "end", "clear", "show", "state", "im2d", "im3d", "atomic", "world", "raster"};
+    static const char* kinds[] = {"?",    "begin", "end",    "clear", "show",  "state",
+                                  "im2d", "im3d",  "atomic", "world", "raster"};
     int k = r->kind >= rwTRACECAMERABEGIN && r->kind <= rwTRACERASTER ? r->kind : 0;
-    std::snprintf(buf, static_cast<size_t>(size),
-                  "%s obj=%p cam=%p state=%d value=%lld prim=%d n=%d ni=%d tex=%s rect=(%d,%d,%d,%d) rgba=(%d,%d,%d,%d) "
-                  "v0=(%g,%g,%g)",
-                  kinds[k], r->object, static_cast<const void*>(r->camera), r->state, static_cast<long long>(r->value),
-                  r->primType, r->numVertices, r->numIndices, r->name, r->rect.x, r->rect.y, r->rect.w, r->rect.h,
-                  r->colour.red, r->colour.green, r->colour.blue, r->colour.alpha, r->firstVertex.x, r->firstVertex.y,
-                  r->firstVertex.z);
+    std::snprintf(
+        buf, static_cast<size_t>(size),
+        "%s obj=%p cam=%p state=%d value=%lld prim=%d n=%d ni=%d tex=%s rect=(%d,%d,%d,%d) rgba=(%d,%d,%d,%d) "
+        "v0=(%g,%g,%g)",
+        kinds[k], r->object, static_cast<const void*>(r->camera), r->state, static_cast<long long>(r->value),
+        r->primType, r->numVertices, r->numIndices, r->name, r->rect.x, r->rect.y, r->rect.w, r->rect.h, r->colour.red,
+        r->colour.green, r->colour.blue, r->colour.alpha, r->firstVertex.x, r->firstVertex.y, r->firstVertex.z);
     return buf;
 }
 
@@ -69,15 +70,14 @@ static void CameraShow(RwCamera*) {}
 static void Draw2D(RwPrimitiveType, const RwIm2DVertex*, RwInt32, const RwImVertexIndex*, RwInt32) {}
 static void Draw3D(RwPrimitiveType, const RwIm3DVertex*, RwInt32, const RwImVertexIndex*, RwInt32, const RwMatrix*,
                    RwUInt32)
-{
-}
+{}
 static void RasterRender(RwRaster*, RwRaster*, const RwRect*) {}
 static void StateChanged(RwRenderState, void*) {}
 static void CameraTextureFlush(RwRaster*) {}
 static RwBool ReadPresented(RwUInt8*, RwInt32, RwInt32) { return FALSE; }
 
 const rwBackend _rwTraceBackend = {
-    "trace",      Open,   Close,  RasterCreate, RasterDestroy, RasterUpload,       RasterRead,   CameraBegin,
-    CameraEnd,    CameraClear, CameraShow, Draw2D, Draw3D,  RasterRender, StateChanged, CameraTextureFlush,
-    ReadPresented,
+    "trace",    Open,         Close,        RasterCreate,       RasterDestroy, RasterUpload,
+    RasterRead, CameraBegin,  CameraEnd,    CameraClear,        CameraShow,    Draw2D,
+    Draw3D,     RasterRender, StateChanged, CameraTextureFlush, ReadPresented,
 };

@@ -24,10 +24,12 @@ static bool BuildFontAtlas(const MkRequest& req, std::vector<u8>* out, std::stri
     u8 chunk[65536];
     size_t n;
     out->clear();
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->insert(out->end(), chunk, chunk + n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        out->insert(out->end(), chunk, chunk + n);
     const bool ok = std::ferror(f) == 0;
     std::fclose(f);
-    if (!ok) *error = "cannot read " + path;
+    if (!ok)
+        *error = "cannot read " + path;
     return ok && !out->empty();
 }
 

@@ -73,7 +73,8 @@ static bool MeshOf(const MkRequest& req, MkMesh* mesh, std::string* error)
         float x = 0;
         for (char ch : text) {
             RwReal adv = 0;
-            MkMesh letter = MkText((unsigned char)ch, height, (float)p.GetFloat("depth", 0.2), (int)p.GetInt("cells", 12), &adv);
+            MkMesh letter =
+                MkText((unsigned char)ch, height, (float)p.GetFloat("depth", 0.2), (int)p.GetInt("cells", 12), &adv);
             letter.Translate(-x, 0, 0);
             mesh->Append(letter);
             x += adv;
@@ -107,10 +108,11 @@ static bool BuildMesh(const MkRequest& req, std::vector<u8>* out, std::string* e
     MkMesh mesh;
     if (!MeshOf(req, &mesh, error))
         return false;
-    RpClump* c = MkClump({mesh}, Materials(req.params), req.params.GetInt("prelit", 1) != 0, req.params.GetInt("lit", 0) != 0);
+    RpClump* c =
+        MkClump({mesh}, Materials(req.params), req.params.GetInt("prelit", 1) != 0, req.params.GetInt("lit", 0) != 0);
     // morph=amount [wave=frequency]: one delta-morph target along the normals (for a .DMA).
-    if (req.params.Has("morph") &&
-        !MkAddMorphTarget(c, MkNormalDeltas(c, (float)req.params.GetFloat("morph", 0), (float)req.params.GetFloat("wave", 0)))) {
+    if (req.params.Has("morph") && !MkAddMorphTarget(c, MkNormalDeltas(c, (float)req.params.GetFloat("morph", 0),
+                                                                       (float)req.params.GetFloat("wave", 0)))) {
         *error = "could not add the morph target";
         RpClumpDestroy(c);
         return false;
@@ -128,7 +130,8 @@ static bool BuildWorld(const MkRequest& req, std::vector<u8>* out, std::string* 
     MkMesh mesh;
     if (!MeshOf(req, &mesh, error))
         return false;
-    RpWorld* w = MkMeshToWorld(mesh, Materials(req.params), req.params.GetInt("prelit", 1) != 0, req.params.GetInt("lit", 0) != 0);
+    RpWorld* w = MkMeshToWorld(mesh, Materials(req.params), req.params.GetInt("prelit", 1) != 0,
+                               req.params.GetInt("lit", 0) != 0);
     bool ok = Emit(MkWriteWorld(w), out, error, "world");
     RpWorldDestroy(w);
     return ok;
@@ -161,7 +164,8 @@ static bool BuildFigureAnimation(const MkRequest& req, std::vector<u8>* out, std
         if (bone >= (int)bones.size())
             return;
         for (int k = 0; k <= 4; k++)
-            tracks[bone].push_back({duration * k / 4, axis, (k % 2 ? amp : -amp) * (k == 0 || k == 4 ? 0.0f : 1.0f), {0, 0, 0}});
+            tracks[bone].push_back(
+                {duration * k / 4, axis, (k % 2 ? amp : -amp) * (k == 0 || k == 4 ? 0.0f : 1.0f), {0, 0, 0}});
     };
     if (kind == "walk") {
         swing(1, x, 25);
@@ -226,7 +230,8 @@ static bool BuildLetterSet(const MkRequest& req, std::vector<u8>* out, std::stri
     std::vector<RwUInt32> gids;
     std::vector<MkMaterial> mats = Materials(req.params);
     for (char ch : text) {
-        MkMesh m = MkText((unsigned char)ch, height, (float)req.params.GetFloat("depth", 0.25), (int)req.params.GetInt("cells", 12));
+        MkMesh m = MkText((unsigned char)ch, height, (float)req.params.GetFloat("depth", 0.25),
+                          (int)req.params.GetInt("cells", 12));
         if (m.tris.empty())
             m = MkBox(height * 0.1f, height * 0.1f, height * 0.1f);  // a glyph the face lacks: a dot
         m.Shade(RwRGBA{255, 255, 255, 255}, 0.6f, 0.4f);

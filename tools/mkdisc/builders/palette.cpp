@@ -38,7 +38,8 @@ void Wood(Canvas* c)
     for (int y = 0; y < c->h; y++)
         for (int x = 0; x < c->w; x++) {
             int grain = ((x * 7 + y * 3) / 5) % 6;
-            c->Set(x, y, static_cast<u8>(176 + grain * 4), static_cast<u8>(120 + grain * 3), static_cast<u8>(64 + grain * 2));
+            c->Set(x, y, static_cast<u8>(176 + grain * 4), static_cast<u8>(120 + grain * 3),
+                   static_cast<u8>(64 + grain * 2));
         }
 }
 

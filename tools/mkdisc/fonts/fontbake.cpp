@@ -43,7 +43,7 @@ struct FontSpec {
     const char* texture;  // atlas name
     const char* table;    // metrics global
     int lineHeight, ascent, atlasW, atlasH, designSize;
-    const char* face;     // DejaVu file, NULL for the button pictures
+    const char* face;  // DejaVu file, NULL for the button pictures
     Coverage coverage;
 };
 
@@ -72,17 +72,22 @@ const FontSpec kFonts[12] = {
 std::vector<std::pair<int, uint32_t>> CodesOf(Coverage coverage)
 {
     std::vector<std::pair<int, uint32_t>> codes;
-    for (int c = 0x20; c <= 0x7F; ++c) codes.push_back({c, static_cast<uint32_t>(c)});
-    if (coverage == COVER_ASCII) return codes;
+    for (int c = 0x20; c <= 0x7F; ++c)
+        codes.push_back({c, static_cast<uint32_t>(c)});
+    if (coverage == COVER_ASCII)
+        return codes;
     codes.push_back({0x92, 0x2019});  // the right-quote picture, also the substitute glyph
     codes.push_back({0xA9, 0xA9});
     codes.push_back({0xAE, 0xAE});
-    for (int c = 0xBF; c <= 0xFF; ++c) codes.push_back({c, static_cast<uint32_t>(c)});
+    for (int c = 0xBF; c <= 0xFF; ++c)
+        codes.push_back({c, static_cast<uint32_t>(c)});
     // Latin Extended letters of Windows-1252.
-    for (int c : {0x152, 0x153, 0x160, 0x161, 0x178, 0x17D, 0x17E, 0x192}) codes.push_back({c, static_cast<uint32_t>(c)});
+    for (int c : {0x152, 0x153, 0x160, 0x161, 0x178, 0x17D, 0x17E, 0x192})
+        codes.push_back({c, static_cast<uint32_t>(c)});
     // Cyrillic letters of Windows-1251.
     for (int c = 0x401; c <= 0x45F; ++c)
-        if (c != 0x40D && c != 0x450 && c != 0x45D) codes.push_back({c, static_cast<uint32_t>(c)});
+        if (c != 0x40D && c != 0x450 && c != 0x45D)
+            codes.push_back({c, static_cast<uint32_t>(c)});
     codes.push_back({0x490, 0x490});
     codes.push_back({0x491, 0x491});
     codes.push_back({0x492, 0x20AC});  // the euro picture
@@ -98,12 +103,15 @@ struct Rendered {
 // Renders every code at `pixels` and packs the cells row by row. False when they do not fit.
 bool BakeAt(FT_Face face, const FontSpec& spec, int pixels, Atlas& atlas, std::vector<Glyph>& glyphs)
 {
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels))) Fail("cannot size face");
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)))
+        Fail("cannot size face");
     std::vector<Rendered> rendered;
     for (auto [code, ch] : CodesOf(spec.coverage)) {
         const FT_UInt index = FT_Get_Char_Index(face, ch);
-        if (index == 0 && ch != 0x20) continue;  // not in this face
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) continue;
+        if (index == 0 && ch != 0x20)
+            continue;  // not in this face
+        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
+            continue;
         const FT_GlyphSlot g = face->glyph;
         Rendered r;
         r.code = code;
@@ -114,7 +122,8 @@ bool BakeAt(FT_Face face, const FontSpec& spec, int pixels, Atlas& atlas, std::v
         r.advance = static_cast<int>((g->advance.x + 32) >> 6);
         r.coverage.resize(static_cast<size_t>(r.w) * r.h);
         for (int y = 0; y < r.h; ++y)
-            std::memcpy(&r.coverage[static_cast<size_t>(y) * r.w], g->bitmap.buffer + y * g->bitmap.pitch, static_cast<size_t>(r.w));
+            std::memcpy(&r.coverage[static_cast<size_t>(y) * r.w], g->bitmap.buffer + y * g->bitmap.pitch,
+                        static_cast<size_t>(r.w));
         rendered.push_back(std::move(r));
     }
 
@@ -124,7 +133,8 @@ bool BakeAt(FT_Face face, const FontSpec& spec, int pixels, Atlas& atlas, std::v
         maxTop = std::max(maxTop, r.bitmapTop);
         maxDescent = std::max(maxDescent, r.h - r.bitmapTop);
     }
-    if (maxTop > spec.ascent || maxDescent * 2 > (spec.lineHeight - spec.ascent) * 3) return false;
+    if (maxTop > spec.ascent || maxDescent * 2 > (spec.lineHeight - spec.ascent) * 3)
+        return false;
 
     atlas = Atlas(spec.atlasW, spec.atlasH);
     glyphs.assign(kGlyphCount, Glyph{});
@@ -135,12 +145,14 @@ bool BakeAt(FT_Face face, const FontSpec& spec, int pixels, Atlas& atlas, std::v
             penX = 0;
             penY += spec.lineHeight + 1;
         }
-        if (penY + spec.lineHeight > atlas.height) return false;
+        if (penY + spec.lineHeight > atlas.height)
+            return false;
         // Baseline at `ascent` rows below the cell top; what lies outside the cell is cut.
         const int originY = penY + spec.ascent - r.bitmapTop;
         for (int y = 0; y < r.h; ++y) {
             const int ay = originY + y;
-            if (ay < penY || ay >= penY + spec.lineHeight) continue;
+            if (ay < penY || ay >= penY + spec.lineHeight)
+                continue;
             for (int x = 0; x < r.w; ++x) {
                 uint8_t* px = atlas.at(penX + kPad + x, ay);
                 px[0] = px[1] = px[2] = 255;
@@ -156,7 +168,8 @@ bool BakeAt(FT_Face face, const FontSpec& spec, int pixels, Atlas& atlas, std::v
         penX += cellW + 1;
     }
     // Cells stay white where transparent so filtering never darkens glyph edges.
-    for (size_t i = 0; i < atlas.rgba.size(); i += 4) atlas.rgba[i] = atlas.rgba[i + 1] = atlas.rgba[i + 2] = 255;
+    for (size_t i = 0; i < atlas.rgba.size(); i += 4)
+        atlas.rgba[i] = atlas.rgba[i + 1] = atlas.rgba[i + 2] = 255;
     return true;
 }
 
@@ -164,11 +177,14 @@ void BakeFace(const std::string& fontDir, const FontSpec& spec, FT_Library ft, A
 {
     FT_Face face;
     const std::string path = fontDir + "/" + spec.face;
-    if (FT_New_Face(ft, path.c_str(), 0, &face)) Fail("cannot open " + path);
+    if (FT_New_Face(ft, path.c_str(), 0, &face))
+        Fail("cannot open " + path);
     // The largest size that fits the cell and the atlas.
     int pixels = spec.lineHeight;
-    while (pixels > 6 && !BakeAt(face, spec, pixels, atlas, glyphs)) --pixels;
-    if (pixels <= 6) Fail(std::string("atlas too small for ") + spec.texture);
+    while (pixels > 6 && !BakeAt(face, spec, pixels, atlas, glyphs))
+        --pixels;
+    if (pixels <= 6)
+        Fail(std::string("atlas too small for ") + spec.texture);
     std::printf("fontbake: %s from %s at %d pixels\n", spec.texture, spec.face, pixels);
     FT_Done_Face(face);
 }
@@ -184,8 +200,7 @@ class Cell {
 public:
     Cell(Atlas& atlas, int x0, int y0, int w, int h) : atlas_(atlas), x0_(x0), y0_(y0), w_(w), h_(h) {}
 
-    template <typename Inside>
-    void Fill(Rgb c, Inside inside)
+    template <typename Inside> void Fill(Rgb c, Inside inside)
     {
         constexpr int n = 4;
         for (int y = 0; y < h_; ++y)
@@ -193,8 +208,10 @@ public:
                 int hits = 0;
                 for (int sy = 0; sy < n; ++sy)
                     for (int sx = 0; sx < n; ++sx)
-                        if (inside(x + (sx + 0.5) / n, y + (sy + 0.5) / n)) ++hits;
-                if (hits) Blend(x, y, c, hits * 255 / (n * n));
+                        if (inside(x + (sx + 0.5) / n, y + (sy + 0.5) / n))
+                            ++hits;
+                if (hits)
+                    Blend(x, y, c, hits * 255 / (n * n));
             }
     }
     void Circle(double cx, double cy, double r, Rgb c)
@@ -211,7 +228,8 @@ public:
     void RoundRect(double l, double t, double r, double b, double rad, Rgb c)
     {
         Fill(c, [=](double x, double y) {
-            if (x < l || x > r || y < t || y > b) return false;
+            if (x < l || x > r || y < t || y > b)
+                return false;
             const double cx = std::clamp(x, l + rad, r - rad), cy = std::clamp(y, t + rad, b - rad);
             return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= rad * rad;
         });
@@ -225,7 +243,8 @@ public:
             auto side = [](double x1, double y1, double x2, double y2, double px, double py) {
                 return (x2 - x1) * (py - y1) - (y2 - y1) * (px - x1);
             };
-            const double s1 = side(tx, ty, ax, ay, x, y), s2 = side(ax, ay, bx, by, x, y), s3 = side(bx, by, tx, ty, x, y);
+            const double s1 = side(tx, ty, ax, ay, x, y), s2 = side(ax, ay, bx, by, x, y),
+                         s3 = side(bx, by, tx, ty, x, y);
             return (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
         });
     }
@@ -247,7 +266,9 @@ public:
             for (unsigned y = 0; y < g->bitmap.rows; ++y)
                 for (unsigned x = 0; x < g->bitmap.width; ++x) {
                     const int a = g->bitmap.buffer[y * g->bitmap.pitch + x];
-                    if (a) Blend(pen + g->bitmap_left + static_cast<int>(x), baseline - g->bitmap_top + static_cast<int>(y), c, a);
+                    if (a)
+                        Blend(pen + g->bitmap_left + static_cast<int>(x),
+                              baseline - g->bitmap_top + static_cast<int>(y), c, a);
                 }
             pen += static_cast<int>((g->advance.x + 32) >> 6);
         }
@@ -256,11 +277,13 @@ public:
 private:
     void Blend(int x, int y, Rgb c, int a)
     {
-        if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+        if (x < 0 || y < 0 || x >= w_ || y >= h_)
+            return;
         uint8_t* p = atlas_.at(x0_ + x, y0_ + y);
         const int da = p[3];
         const int oa = a + da * (255 - a) / 255;
-        if (oa == 0) return;
+        if (oa == 0)
+            return;
         auto mix = [&](int src, int dst) { return static_cast<uint8_t>((src * a + dst * da * (255 - a) / 255) / oa); };
         p[0] = mix(c.r, p[0]);
         p[1] = mix(c.g, p[1]);
@@ -271,11 +294,13 @@ private:
     int x0_, y0_, w_, h_;
 };
 
-void BakeButtons(const std::string& fontDir, FT_Library ft, const FontSpec& spec, Atlas& atlas, std::vector<Glyph>& glyphs)
+void BakeButtons(const std::string& fontDir, FT_Library ft, const FontSpec& spec, Atlas& atlas,
+                 std::vector<Glyph>& glyphs)
 {
     FT_Face face;
     const std::string path = fontDir + "/DejaVuSans-Bold.ttf";
-    if (FT_New_Face(ft, path.c_str(), 0, &face)) Fail("cannot open " + path);
+    if (FT_New_Face(ft, path.c_str(), 0, &face))
+        Fail("cannot open " + path);
     atlas = Atlas(spec.atlasW, spec.atlasH);
     glyphs.assign(kGlyphCount, Glyph{});
 
@@ -288,8 +313,10 @@ void BakeButtons(const std::string& fontDir, FT_Library ft, const FontSpec& spec
         const int slot = code - 0x41;
         const int x0 = (slot % columns) * cellSize, y0 = (slot / columns) * cellSize;
         int width = cellSize, advance = cellSize;
-        if (code == 0x58) width = 46;
-        if (code == 0x5C || code == 0x5D) width = 30, advance = 32;
+        if (code == 0x58)
+            width = 46;
+        if (code == 0x5C || code == 0x5D)
+            width = 30, advance = 32;
         Cell cell(atlas, x0, y0, width, spec.lineHeight);
         const double cx = width / 2.0, cy = spec.lineHeight / 2.0;
 
@@ -301,13 +328,18 @@ void BakeButtons(const std::string& fontDir, FT_Library ft, const FontSpec& spec
             cell.Circle(cx, cy, 27, dark);
             cell.Circle(cx, cy, 24, grey);
             cell.Circle(cx, cy, 15, body);
-            if (cStick) cell.Label(face, "C", 16, cx, cy, dark);
+            if (cStick)
+                cell.Label(face, "C", 16, cx, cy, dark);
             const bool up = dir == 1 || dir == 3, down = dir == 2 || dir == 3;
             const bool left = dir == 4 || dir == 6, right = dir == 5 || dir == 6;
-            if (up) cell.Arrow(cx, cy - 30, 0, -1, 9, white);
-            if (down) cell.Arrow(cx, cy + 30, 0, 1, 9, white);
-            if (left) cell.Arrow(cx - 30, cy, -1, 0, 9, white);
-            if (right) cell.Arrow(cx + 30, cy, 1, 0, 9, white);
+            if (up)
+                cell.Arrow(cx, cy - 30, 0, -1, 9, white);
+            if (down)
+                cell.Arrow(cx, cy + 30, 0, 1, 9, white);
+            if (left)
+                cell.Arrow(cx - 30, cy, -1, 0, 9, white);
+            if (right)
+                cell.Arrow(cx + 30, cy, 1, 0, 9, white);
         } else if (code <= 0x55) {
             // The control pad: plain, up, down, up/down, left, right, left/right.
             const int dir = code - 0x4F;
@@ -317,44 +349,48 @@ void BakeButtons(const std::string& fontDir, FT_Library ft, const FontSpec& spec
             cell.RoundRect(cx - 25, cy - 7, cx + 25, cy + 7, 3, grey);
             const bool up = dir == 1 || dir == 3, down = dir == 2 || dir == 3;
             const bool left = dir == 4 || dir == 6, right = dir == 5 || dir == 6;
-            if (up) cell.Arrow(cx, cy - 22, 0, -1, 9, white);
-            if (down) cell.Arrow(cx, cy + 22, 0, 1, 9, white);
-            if (left) cell.Arrow(cx - 22, cy, -1, 0, 9, white);
-            if (right) cell.Arrow(cx + 22, cy, 1, 0, 9, white);
+            if (up)
+                cell.Arrow(cx, cy - 22, 0, -1, 9, white);
+            if (down)
+                cell.Arrow(cx, cy + 22, 0, 1, 9, white);
+            if (left)
+                cell.Arrow(cx - 22, cy, -1, 0, 9, white);
+            if (right)
+                cell.Arrow(cx + 22, cy, 1, 0, 9, white);
         } else {
             switch (code) {
-                case 0x56:  // A
-                    cell.Circle(cx, cy, 28, dark);
-                    cell.Circle(cx, cy, 25, green);
-                    cell.Label(face, "A", 30, cx, cy, white);
-                    break;
-                case 0x57:  // Y
-                case 0x58:  // X
-                    cell.RoundRect(cx - width / 2.0 + 2, cy - 22, cx + width / 2.0 - 2, cy + 22, 18, dark);
-                    cell.RoundRect(cx - width / 2.0 + 5, cy - 19, cx + width / 2.0 - 5, cy + 19, 15, light);
-                    cell.Label(face, code == 0x57 ? "Y" : "X", 26, cx, cy, dark);
-                    break;
-                case 0x59:  // R
-                case 0x5A:  // L
-                    cell.RoundRect(3, cy - 16, width - 3, cy + 16, 10, dark);
-                    cell.RoundRect(6, cy - 13, width - 6, cy + 13, 8, grey);
-                    cell.Label(face, code == 0x59 ? "R" : "L", 24, cx, cy, white);
-                    break;
-                case 0x5B:  // Z
-                    cell.RoundRect(6, cy - 15, width - 6, cy + 15, 8, dark);
-                    cell.RoundRect(9, cy - 12, width - 9, cy + 12, 6, purple);
-                    cell.Label(face, "Z", 24, cx, cy, white);
-                    break;
-                case 0x5C:  // Start
-                    cell.Circle(cx, cy, 14, dark);
-                    cell.Circle(cx, cy, 12, light);
-                    cell.Arrow(cx + 6, cy, 1, 0, 10, dark);
-                    break;
-                case 0x5D:  // B
-                    cell.Circle(cx, cy, 14, dark);
-                    cell.Circle(cx, cy, 12, red);
-                    cell.Label(face, "B", 16, cx, cy, white);
-                    break;
+            case 0x56:  // A
+                cell.Circle(cx, cy, 28, dark);
+                cell.Circle(cx, cy, 25, green);
+                cell.Label(face, "A", 30, cx, cy, white);
+                break;
+            case 0x57:  // Y
+            case 0x58:  // X
+                cell.RoundRect(cx - width / 2.0 + 2, cy - 22, cx + width / 2.0 - 2, cy + 22, 18, dark);
+                cell.RoundRect(cx - width / 2.0 + 5, cy - 19, cx + width / 2.0 - 5, cy + 19, 15, light);
+                cell.Label(face, code == 0x57 ? "Y" : "X", 26, cx, cy, dark);
+                break;
+            case 0x59:  // R
+            case 0x5A:  // L
+                cell.RoundRect(3, cy - 16, width - 3, cy + 16, 10, dark);
+                cell.RoundRect(6, cy - 13, width - 6, cy + 13, 8, grey);
+                cell.Label(face, code == 0x59 ? "R" : "L", 24, cx, cy, white);
+                break;
+            case 0x5B:  // Z
+                cell.RoundRect(6, cy - 15, width - 6, cy + 15, 8, dark);
+                cell.RoundRect(9, cy - 12, width - 9, cy + 12, 6, purple);
+                cell.Label(face, "Z", 24, cx, cy, white);
+                break;
+            case 0x5C:  // Start
+                cell.Circle(cx, cy, 14, dark);
+                cell.Circle(cx, cy, 12, light);
+                cell.Arrow(cx + 6, cy, 1, 0, 10, dark);
+                break;
+            case 0x5D:  // B
+                cell.Circle(cx, cy, 14, dark);
+                cell.Circle(cx, cy, 12, red);
+                cell.Label(face, "B", 16, cx, cy, white);
+                break;
             }
         }
         Glyph& g = glyphs[code - kFirstCode];
@@ -374,31 +410,35 @@ void WriteDds(const std::string& path, const Atlas& atlas)
 {
     std::vector<uint8_t> out;
     auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
     out.insert(out.end(), {'D', 'D', 'S', ' '});
-    u32(124);                                    // header size
-    u32(0x1 | 0x2 | 0x4 | 0x8 | 0x1000);         // caps, height, width, pitch, pixel format
+    u32(124);                             // header size
+    u32(0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
     u32(static_cast<uint32_t>(atlas.height));
     u32(static_cast<uint32_t>(atlas.width));
     u32(static_cast<uint32_t>(atlas.width) * 4);  // pitch
-    u32(0);                                      // depth
-    u32(0);                                      // mipmaps
-    for (int i = 0; i < 11; ++i) u32(0);
-    u32(32);                                     // pixel format size
-    u32(0x40 | 0x1);                             // RGB with alpha
-    u32(0);                                      // no fourCC
+    u32(0);                                       // depth
+    u32(0);                                       // mipmaps
+    for (int i = 0; i < 11; ++i)
+        u32(0);
+    u32(32);          // pixel format size
+    u32(0x40 | 0x1);  // RGB with alpha
+    u32(0);           // no fourCC
     u32(32);
     u32(0x00FF0000);
     u32(0x0000FF00);
     u32(0x000000FF);
     u32(0xFF000000);
-    u32(0x1000);                                 // texture
-    for (int i = 0; i < 4; ++i) u32(0);
+    u32(0x1000);  // texture
+    for (int i = 0; i < 4; ++i)
+        u32(0);
     for (size_t i = 0; i < atlas.rgba.size(); i += 4)
         out.insert(out.end(), {atlas.rgba[i + 2], atlas.rgba[i + 1], atlas.rgba[i], atlas.rgba[i + 3]});
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size()) Fail("cannot write " + path);
+    if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size())
+        Fail("cannot write " + path);
     std::fclose(f);
 }
 
@@ -412,7 +452,8 @@ void WriteMetrics(FILE* out, const FontSpec& spec, const std::vector<Glyph>& gly
         if (g.width == 0)
             std::fprintf(out, "    {0, 0, 0, 0, 0},\n");
         else
-            std::fprintf(out, "    {%d, %d, %d, %d, %d},  // 0x%04X\n", g.x, g.y, g.advance, g.bearing, g.width, i + kFirstCode);
+            std::fprintf(out, "    {%d, %d, %d, %d, %d},  // 0x%04X\n", g.x, g.y, g.advance, g.bearing, g.width,
+                         i + kFirstCode);
     }
     std::fprintf(out, "}};\n\n");
 }
@@ -421,15 +462,18 @@ void WriteMetrics(FILE* out, const FontSpec& spec, const std::vector<Glyph>& gly
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) Fail("usage: fontbake <font dir> <atlas dir> <metrics.cpp>");
+    if (argc != 4)
+        Fail("usage: fontbake <font dir> <atlas dir> <metrics.cpp>");
     const std::string fontDir = argv[1], atlasDir = argv[2];
     FT_Library ft;
-    if (FT_Init_FreeType(&ft)) Fail("cannot start FreeType");
+    if (FT_Init_FreeType(&ft))
+        Fail("cannot start FreeType");
 
     const std::string metricsPath = argv[3];
     const std::string tmp = metricsPath + ".tmp";
     FILE* out = std::fopen(tmp.c_str(), "w");
-    if (!out) Fail("cannot write " + tmp);
+    if (!out)
+        Fail("cannot write " + tmp);
     std::fprintf(out, "// Generated by fontbake: metrics of the font atlases baked with them.\n");
     std::fprintf(out, "#include \"text/font.h\"\n\n");
 
@@ -445,6 +489,7 @@ int main(int argc, char** argv)
     }
     std::fclose(out);
     FT_Done_FreeType(ft);
-    if (std::rename(tmp.c_str(), metricsPath.c_str()) != 0) Fail("cannot write " + metricsPath);
+    if (std::rename(tmp.c_str(), metricsPath.c_str()) != 0)
+        Fail("cannot write " + metricsPath);
     return 0;
 }

@@ -11,9 +11,11 @@
 #include <cstring>
 #include <map>
 
-void MkEngineReady() {
+void MkEngineReady()
+{
     static bool done = false;
-    if (done) return;
+    if (done)
+        return;
     done = true;
     RpWorldPluginAttach();
     RpCollisionPluginAttach();
@@ -29,7 +31,8 @@ void MkEngineReady() {
 // ---------------------------------------------------------------------------------------------
 // Meshes
 // ---------------------------------------------------------------------------------------------
-RwUInt32 MkMesh::Vertex(const RwV3d& p, const RwV3d& n, RwReal u, RwReal v, RwRGBA c) {
+RwUInt32 MkMesh::Vertex(const RwV3d& p, const RwV3d& n, RwReal u, RwReal v, RwRGBA c)
+{
     pos.push_back(p);
     nrm.push_back(n);
     uv.push_back(RwTexCoords{u, v});
@@ -37,12 +40,14 @@ RwUInt32 MkMesh::Vertex(const RwV3d& p, const RwV3d& n, RwReal u, RwReal v, RwRG
     return (RwUInt32)(pos.size() - 1);
 }
 
-void MkMesh::Quad(RwUInt32 a, RwUInt32 b, RwUInt32 c, RwUInt32 d, RwInt16 mat) {
+void MkMesh::Quad(RwUInt32 a, RwUInt32 b, RwUInt32 c, RwUInt32 d, RwInt16 mat)
+{
     Tri(a, b, c, mat);
     Tri(a, c, d, mat);
 }
 
-void MkMesh::Append(const MkMesh& o) {
+void MkMesh::Append(const MkMesh& o)
+{
     size_t base = pos.size();
     pos.insert(pos.end(), o.pos.begin(), o.pos.end());
     nrm.insert(nrm.end(), o.nrm.begin(), o.nrm.end());
@@ -52,30 +57,40 @@ void MkMesh::Append(const MkMesh& o) {
         tris.push_back(MkTri{{(RwUInt32)(t.v[0] + base), (RwUInt32)(t.v[1] + base), (RwUInt32)(t.v[2] + base)}, t.mat});
 }
 
-void MkMesh::Transform(const RwMatrix& m) {
-    for (RwV3d& p : pos) p = _rpXformPoint(p, m);
-    for (RwV3d& n : nrm) n = _rpNormalize(_rpXformVector(n, m));
+void MkMesh::Transform(const RwMatrix& m)
+{
+    for (RwV3d& p : pos)
+        p = _rpXformPoint(p, m);
+    for (RwV3d& n : nrm)
+        n = _rpNormalize(_rpXformVector(n, m));
 }
 
-void MkMesh::Translate(RwReal x, RwReal y, RwReal z) {
-    for (RwV3d& p : pos) p = RwV3d{p.x + x, p.y + y, p.z + z};
+void MkMesh::Translate(RwReal x, RwReal y, RwReal z)
+{
+    for (RwV3d& p : pos)
+        p = RwV3d{p.x + x, p.y + y, p.z + z};
 }
 
-void MkMesh::Paint(RwRGBA c) {
-    for (RwRGBA& k : col) k = c;
+void MkMesh::Paint(RwRGBA c)
+{
+    for (RwRGBA& k : col)
+        k = c;
 }
 
-void MkMesh::Shade(RwRGBA tint, RwReal ambient, RwReal key) {
+void MkMesh::Shade(RwRGBA tint, RwReal ambient, RwReal key)
+{
     for (size_t i = 0; i < col.size(); i++) {
         RwReal up = nrm[i].y > 0 ? nrm[i].y : 0;
         RwReal f = ambient + up * key;
-        if (f > 1) f = 1;
+        if (f > 1)
+            f = 1;
         col[i] = RwRGBA{(RwUInt8)(tint.red * f), (RwUInt8)(tint.green * f), (RwUInt8)(tint.blue * f), tint.alpha};
     }
 }
 
 // A flat face: corner o, edges eu and ev (u and v directions), facing eu x ev.
-static void Face(MkMesh* m, RwV3d o, RwV3d eu, RwV3d ev, RwInt16 mat) {
+static void Face(MkMesh* m, RwV3d o, RwV3d eu, RwV3d ev, RwInt16 mat)
+{
     RwV3d n = _rpNormalize(_rpCross(eu, ev));
     RwUInt32 a = m->Vertex(o, n, 0, 1);
     RwUInt32 b = m->Vertex(RwV3d{o.x + eu.x, o.y + eu.y, o.z + eu.z}, n, 1, 1);
@@ -84,7 +99,8 @@ static void Face(MkMesh* m, RwV3d o, RwV3d eu, RwV3d ev, RwInt16 mat) {
     m->Quad(a, b, c, d, mat);
 }
 
-MkMesh MkBox(RwReal sx, RwReal sy, RwReal sz, RwInt16 mat) {
+MkMesh MkBox(RwReal sx, RwReal sy, RwReal sz, RwInt16 mat)
+{
     MkMesh m;
     RwReal x = sx / 2, y = sy / 2, z = sz / 2;
     Face(&m, {-x, -y, z}, {sx, 0, 0}, {0, sy, 0}, mat);   // +z
@@ -96,9 +112,11 @@ MkMesh MkBox(RwReal sx, RwReal sy, RwReal sz, RwInt16 mat) {
     return m;
 }
 
-MkMesh MkLathe(const std::vector<RwV2d>& profile, RwInt32 segments, RwInt16 mat) {
+MkMesh MkLathe(const std::vector<RwV2d>& profile, RwInt32 segments, RwInt16 mat)
+{
     MkMesh m;
-    if (profile.size() < 2 || segments < 3) return m;
+    if (profile.size() < 2 || segments < 3)
+        return m;
     const size_t np = profile.size();
     // Profile normals from neighbouring points (outwards).
     std::vector<RwV2d> pn(np);
@@ -130,7 +148,8 @@ MkMesh MkLathe(const std::vector<RwV2d>& profile, RwInt32 segments, RwInt16 mat)
     return m;
 }
 
-MkMesh MkCylinder(RwReal radius, RwReal height, RwInt32 segments, bool caps, RwInt16 mat) {
+MkMesh MkCylinder(RwReal radius, RwReal height, RwInt32 segments, bool caps, RwInt16 mat)
+{
     MkMesh m = MkLathe({{radius, 0}, {radius, height}}, segments, mat);
     if (caps && segments >= 3) {
         for (int end = 0; end < 2; end++) {
@@ -155,9 +174,11 @@ MkMesh MkCylinder(RwReal radius, RwReal height, RwInt32 segments, bool caps, RwI
     return m;
 }
 
-MkMesh MkSphere(RwReal radius, RwInt32 rings, RwInt32 segments, RwInt16 mat) {
+MkMesh MkSphere(RwReal radius, RwInt32 rings, RwInt32 segments, RwInt16 mat)
+{
     std::vector<RwV2d> profile;
-    if (rings < 2) rings = 2;
+    if (rings < 2)
+        rings = 2;
     for (RwInt32 r = 0; r <= rings; r++) {
         RwReal a = -rwPIOVER2 + rwPI * r / rings;
         profile.push_back({radius * std::cos(a), radius * std::sin(a)});
@@ -165,14 +186,18 @@ MkMesh MkSphere(RwReal radius, RwInt32 rings, RwInt32 segments, RwInt16 mat) {
     profile.front().x = 0;
     profile.back().x = 0;
     MkMesh m = MkLathe(profile, segments, mat);
-    for (size_t i = 0; i < m.pos.size(); i++) m.nrm[i] = _rpNormalize(m.pos[i]);  // exact normals
+    for (size_t i = 0; i < m.pos.size(); i++)
+        m.nrm[i] = _rpNormalize(m.pos[i]);  // exact normals
     return m;
 }
 
-MkMesh MkPlane(RwReal sx, RwReal sz, RwInt32 nx, RwInt32 nz, RwReal uvScale, RwInt16 mat) {
+MkMesh MkPlane(RwReal sx, RwReal sz, RwInt32 nx, RwInt32 nz, RwReal uvScale, RwInt16 mat)
+{
     MkMesh m;
-    if (nx < 1) nx = 1;
-    if (nz < 1) nz = 1;
+    if (nx < 1)
+        nx = 1;
+    if (nz < 1)
+        nz = 1;
     for (RwInt32 j = 0; j <= nz; j++)
         for (RwInt32 i = 0; i <= nx; i++)
             m.Vertex({-sx / 2 + sx * i / nx, 0, -sz / 2 + sz * j / nz}, {0, 1, 0}, uvScale * i / nx, uvScale * j / nz);
@@ -186,15 +211,18 @@ MkMesh MkPlane(RwReal sx, RwReal sz, RwInt32 nx, RwInt32 nz, RwReal uvScale, RwI
     return m;
 }
 
-MkMesh MkStrip(const std::vector<RwV3d>& left, const std::vector<RwV3d>& right, RwInt16 mat) {
+MkMesh MkStrip(const std::vector<RwV3d>& left, const std::vector<RwV3d>& right, RwInt16 mat)
+{
     MkMesh m;
     size_t n = left.size() < right.size() ? left.size() : right.size();
     for (size_t i = 0; i < n; i++) {
-        RwV3d along = i + 1 < n ? RwV3d{left[i + 1].x - left[i].x, left[i + 1].y - left[i].y, left[i + 1].z - left[i].z}
-                                : RwV3d{left[i].x - left[i - 1].x, left[i].y - left[i - 1].y, left[i].z - left[i - 1].z};
+        RwV3d along = i + 1 < n
+                          ? RwV3d{left[i + 1].x - left[i].x, left[i + 1].y - left[i].y, left[i + 1].z - left[i].z}
+                          : RwV3d{left[i].x - left[i - 1].x, left[i].y - left[i - 1].y, left[i].z - left[i - 1].z};
         RwV3d across{right[i].x - left[i].x, right[i].y - left[i].y, right[i].z - left[i].z};
         RwV3d nrm = _rpNormalize(_rpCross(along, across));
-        if (nrm.y < 0) nrm = RwV3d{-nrm.x, -nrm.y, -nrm.z};
+        if (nrm.y < 0)
+            nrm = RwV3d{-nrm.x, -nrm.y, -nrm.z};
         RwReal v = n > 1 ? (RwReal)i / (n - 1) : 0;
         m.Vertex(left[i], nrm, 0, v);
         m.Vertex(right[i], nrm, 1, v);
@@ -218,9 +246,11 @@ MkMesh MkStrip(const std::vector<RwV3d>& left, const std::vector<RwV3d>& right, 
 // ---------------------------------------------------------------------------------------------
 // Geometry, clumps, worlds
 // ---------------------------------------------------------------------------------------------
-static RpMaterial* MakeMaterial(const MkMaterial& mk) {
+static RpMaterial* MakeMaterial(const MkMaterial& mk)
+{
     RpMaterial* m = RpMaterialCreate();
-    if (!m) return NULL;
+    if (!m)
+        return NULL;
     RpMaterialSetColor(m, &mk.colour);
     if (!mk.texture.empty()) {
         // A stand-in texture carrying only the name; the reader loads the real one by name.
@@ -238,44 +268,56 @@ static RpMaterial* MakeMaterial(const MkMaterial& mk) {
     return m;
 }
 
-RpGeometry* MkMeshToGeometry(const MkMesh& mesh, const std::vector<MkMaterial>& materials, bool prelit, bool lit) {
+RpGeometry* MkMeshToGeometry(const MkMesh& mesh, const std::vector<MkMaterial>& materials, bool prelit, bool lit)
+{
     MkEngineReady();
-    if (mesh.pos.size() > 65536) return NULL;
+    if (mesh.pos.size() > 65536)
+        return NULL;
     RwUInt32 flags = rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED | rpGEOMETRYMODULATEMATERIALCOLOR;
-    if (prelit) flags |= rpGEOMETRYPRELIT;
-    if (lit) flags |= rpGEOMETRYLIGHT;
+    if (prelit)
+        flags |= rpGEOMETRYPRELIT;
+    if (lit)
+        flags |= rpGEOMETRYLIGHT;
     RpGeometry* g = RpGeometryCreate((RwInt32)mesh.pos.size(), (RwInt32)mesh.tris.size(), flags);
-    if (!g) return NULL;
+    if (!g)
+        return NULL;
     RpMorphTarget* mt = RpGeometryGetMorphTarget(g, 0);
     for (size_t i = 0; i < mesh.pos.size(); i++) {
         mt->verts[i] = mesh.pos[i];
         mt->normals[i] = mesh.nrm[i];
         g->texCoords[0][i] = mesh.uv[i];
-        if (prelit) g->preLitLum[i] = mesh.col[i];
+        if (prelit)
+            g->preLitLum[i] = mesh.col[i];
     }
     std::vector<RpMaterial*> mats;
-    for (const MkMaterial& mk : materials) mats.push_back(MakeMaterial(mk));
-    if (mats.empty()) mats.push_back(MakeMaterial(MkMaterial{}));
+    for (const MkMaterial& mk : materials)
+        mats.push_back(MakeMaterial(mk));
+    if (mats.empty())
+        mats.push_back(MakeMaterial(MkMaterial{}));
     // Materials enter the geometry's list in slot order.
     RpTriangle* tris = RpGeometryGetTriangles(g);
-    for (RpMaterial* m : mats) RpGeometryTriangleSetMaterial(g, &tris[0], m);
+    for (RpMaterial* m : mats)
+        RpGeometryTriangleSetMaterial(g, &tris[0], m);
     for (size_t k = 0; k < mesh.tris.size(); k++) {
         const MkTri& t = mesh.tris[k];
         RpGeometryTriangleSetVertexIndices(g, &tris[k], (RwUInt16)t.v[0], (RwUInt16)t.v[1], (RwUInt16)t.v[2]);
         RwInt16 mi = t.mat >= 0 && t.mat < (RwInt16)mats.size() ? t.mat : 0;
         tris[k].matIndex = mi;
     }
-    for (RpMaterial* m : mats) RpMaterialDestroy(m);
+    for (RpMaterial* m : mats)
+        RpMaterialDestroy(m);
     RpGeometryLock(g, rpGEOMETRYLOCKALL);
     RpGeometryUnlock(g);
     return g;
 }
 
 RpClump* MkClump(const std::vector<MkMesh>& meshes, const std::vector<MkMaterial>& materials, bool prelit, bool lit,
-                 const std::vector<RwV3d>* offsets) {
+                 const std::vector<RwV3d>* offsets)
+{
     MkEngineReady();
     RpClump* c = RpClumpCreate();
-    if (!c) return NULL;
+    if (!c)
+        return NULL;
     RwFrame* root = RwFrameCreate();
     RpClumpSetFrame(c, root);
     for (size_t k = 0; k < meshes.size(); k++) {
@@ -285,7 +327,8 @@ RpClump* MkClump(const std::vector<MkMesh>& meshes, const std::vector<MkMaterial
             return NULL;
         }
         RwFrame* f = RwFrameCreate();
-        if (offsets && k < offsets->size()) RwFrameTranslate(f, &(*offsets)[k], rwCOMBINEREPLACE);
+        if (offsets && k < offsets->size())
+            RwFrameTranslate(f, &(*offsets)[k], rwCOMBINEREPLACE);
         RwFrameAddChild(root, f);
         RpAtomic* a = RpAtomicCreate();
         RpAtomicSetFrame(a, f);
@@ -296,14 +339,18 @@ RpClump* MkClump(const std::vector<MkMesh>& meshes, const std::vector<MkMaterial
     return c;
 }
 
-RpWorld* MkMeshToWorld(const MkMesh& mesh, const std::vector<MkMaterial>& materials, bool prelit, bool lit) {
+RpWorld* MkMeshToWorld(const MkMesh& mesh, const std::vector<MkMaterial>& materials, bool prelit, bool lit)
+{
     MkEngineReady();
     RwBBox empty = {{0, 0, 0}, {0, 0, 0}};
     RpWorld* w = RpWorldCreate(&empty);
-    if (!w) return NULL;
+    if (!w)
+        return NULL;
     RwUInt32 flags = rpGEOMETRYPOSITIONS | rpGEOMETRYNORMALS | rpGEOMETRYTEXTURED;
-    if (prelit) flags |= rpGEOMETRYPRELIT;
-    if (lit) flags |= rpGEOMETRYLIGHT;
+    if (prelit)
+        flags |= rpGEOMETRYPRELIT;
+    if (lit)
+        flags |= rpGEOMETRYLIGHT;
     _rpWorldSetFlags(w, flags);
     for (const MkMaterial& mk : materials) {
         RpMaterial* m = MakeMaterial(mk);
@@ -323,8 +370,10 @@ RpWorld* MkMeshToWorld(const MkMesh& mesh, const std::vector<MkMaterial>& materi
         size_t end = t;
         while (end < mesh.tris.size()) {
             size_t add = 0;
-            for (RwUInt32 v : mesh.tris[end].v) add += remap.count(v) ? 0 : 1;
-            if (remap.size() + add > 65535) break;
+            for (RwUInt32 v : mesh.tris[end].v)
+                add += remap.count(v) ? 0 : 1;
+            if (remap.size() + add > 65535)
+                break;
             for (RwUInt32 v : mesh.tris[end].v)
                 if (!remap.count(v)) {
                     RwUInt16 idx = (RwUInt16)remap.size();
@@ -339,9 +388,12 @@ RpWorld* MkMeshToWorld(const MkMesh& mesh, const std::vector<MkMaterial>& materi
         }
         for (const auto& [src, dst] : remap) {
             s->vertices[dst] = mesh.pos[src];
-            if (s->normals) s->normals[dst] = mesh.nrm[src];
-            if (s->preLitLum) s->preLitLum[dst] = mesh.col[src];
-            if (s->texCoords[0]) s->texCoords[0][dst] = mesh.uv[src];
+            if (s->normals)
+                s->normals[dst] = mesh.nrm[src];
+            if (s->preLitLum)
+                s->preLitLum[dst] = mesh.col[src];
+            if (s->texCoords[0])
+                s->texCoords[0][dst] = mesh.uv[src];
         }
         for (size_t k = t; k < end; k++) {
             const MkTri& tri = mesh.tris[k];
@@ -357,54 +409,68 @@ RpWorld* MkMeshToWorld(const MkMesh& mesh, const std::vector<MkMaterial>& materi
 // ---------------------------------------------------------------------------------------------
 // Stream bytes
 // ---------------------------------------------------------------------------------------------
-template <typename F>
-static std::vector<RwUInt8> Written(F fn) {
+template <typename F> static std::vector<RwUInt8> Written(F fn)
+{
     std::vector<RwUInt8> out;
     RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMWRITE, NULL);
-    if (!s) return out;
+    if (!s)
+        return out;
     bool ok = fn(s);
     RwMemory mem = {NULL, 0};
     RwStreamClose(s, &mem);
-    if (ok && mem.start) out.assign(mem.start, mem.start + mem.length);
-    if (mem.start) RwFree(mem.start);
+    if (ok && mem.start)
+        out.assign(mem.start, mem.start + mem.length);
+    if (mem.start)
+        RwFree(mem.start);
     return out;
 }
 
-std::vector<RwUInt8> MkWriteClump(RpClump* clump) {
+std::vector<RwUInt8> MkWriteClump(RpClump* clump)
+{
     return Written([&](RwStream* s) { return clump && RpClumpStreamWrite(clump, s) != NULL; });
 }
 
-std::vector<RwUInt8> MkWriteWorld(RpWorld* world) {
+std::vector<RwUInt8> MkWriteWorld(RpWorld* world)
+{
     return Written([&](RwStream* s) { return world && RpWorldStreamWrite(world, s) != NULL; });
 }
 
-std::vector<RwUInt8> MkWriteAnimation(const RtAnimAnimation* anim) {
+std::vector<RwUInt8> MkWriteAnimation(const RtAnimAnimation* anim)
+{
     return Written([&](RwStream* s) { return anim && RtAnimAnimationStreamWrite(anim, s); });
 }
 
-std::vector<RwUInt8> MkWriteDMorph(RpDMorphAnimation* anim) {
+std::vector<RwUInt8> MkWriteDMorph(RpDMorphAnimation* anim)
+{
     return Written([&](RwStream* s) { return anim && RpDMorphAnimationStreamWrite(anim, s) != NULL; });
 }
 
-std::vector<RwUInt8> MkWriteSpline(const RpSpline* spline) {
+std::vector<RwUInt8> MkWriteSpline(const RpSpline* spline)
+{
     return Written([&](RwStream* s) { return spline && RpSplineStreamWrite(spline, s) != NULL; });
 }
 
-std::vector<RwUInt8> MkWriteClumpsWithTOC(const std::vector<RpClump*>& clumps, const std::vector<RwUInt32>& gids) {
+std::vector<RwUInt8> MkWriteClumpsWithTOC(const std::vector<RpClump*>& clumps, const std::vector<RwUInt32>& gids)
+{
     std::vector<RwUInt8> body = Written([&](RwStream* s) {
         for (RpClump* c : clumps)
-            if (!c || !RpClumpStreamWrite(c, s)) return false;
+            if (!c || !RpClumpStreamWrite(c, s))
+                return false;
         return true;
     });
-    if (body.empty() && !clumps.empty()) return body;
+    if (body.empty() && !clumps.empty())
+        return body;
     RwMemory mem = {body.data(), (RwUInt32)body.size()};
     RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &mem);
     RtTOC* toc = s ? RtTOCCreate(s) : NULL;
-    if (s) RwStreamClose(s, NULL);
-    if (!toc) return {};
+    if (s)
+        RwStreamClose(s, NULL);
+    if (!toc)
+        return {};
     for (RwInt32 k = 0; k < toc->numEntries; k++) {
         toc->entry[k].offset += RtTOCStreamGetSize(toc);
-        if (k < (RwInt32)gids.size()) toc->entry[k].gid = gids[k];
+        if (k < (RwInt32)gids.size())
+            toc->entry[k].gid = gids[k];
     }
     std::vector<RwUInt8> out = Written([&](RwStream* st) { return RtTOCStreamWrite(toc, st) != NULL; });
     RtTOCDestroy(toc);
@@ -412,19 +478,23 @@ std::vector<RwUInt8> MkWriteClumpsWithTOC(const std::vector<RpClump*>& clumps, c
     return out;
 }
 
-RpClump* MkReadClump(const std::vector<RwUInt8>& bytes) {
+RpClump* MkReadClump(const std::vector<RwUInt8>& bytes)
+{
     RwMemory mem = {(RwUInt8*)bytes.data(), (RwUInt32)bytes.size()};
     RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &mem);
-    if (!s) return NULL;
+    if (!s)
+        return NULL;
     RpClump* c = RwStreamFindChunk(s, rwID_CLUMP, NULL, NULL) ? RpClumpStreamRead(s) : NULL;
     RwStreamClose(s, NULL);
     return c;
 }
 
-RpWorld* MkReadWorld(const std::vector<RwUInt8>& bytes) {
+RpWorld* MkReadWorld(const std::vector<RwUInt8>& bytes)
+{
     RwMemory mem = {(RwUInt8*)bytes.data(), (RwUInt32)bytes.size()};
     RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &mem);
-    if (!s) return NULL;
+    if (!s)
+        return NULL;
     RpWorld* w = RwStreamFindChunk(s, rwID_WORLD, NULL, NULL) ? RpWorldStreamRead(s) : NULL;
     RwStreamClose(s, NULL);
     return w;
@@ -433,7 +503,8 @@ RpWorld* MkReadWorld(const std::vector<RwUInt8>& bytes) {
 // ---------------------------------------------------------------------------------------------
 // Delta morphs
 // ---------------------------------------------------------------------------------------------
-static RpGeometry* FirstGeometry(RpClump* clump) {
+static RpGeometry* FirstGeometry(RpClump* clump)
+{
     RpAtomic* a = NULL;
     RpClumpForAllAtomics(
         clump,
@@ -445,22 +516,29 @@ static RpGeometry* FirstGeometry(RpClump* clump) {
     return RpAtomicGetGeometry(a);
 }
 
-bool MkAddMorphTarget(RpClump* clump, const std::vector<RwV3d>& deltas, const char* name) {
+bool MkAddMorphTarget(RpClump* clump, const std::vector<RwV3d>& deltas, const char* name)
+{
     RpGeometry* g = clump ? FirstGeometry(clump) : NULL;
-    if (!g || (RwInt32)deltas.size() != RpGeometryGetNumVertices(g)) return false;
-    if (RpDMorphGeometryGetNumDMorphTargets(g) > 0) return false;  // one target per geometry
-    if (!RpDMorphGeometryCreateDMorphTargets(g, 1)) return false;
+    if (!g || (RwInt32)deltas.size() != RpGeometryGetNumVertices(g))
+        return false;
+    if (RpDMorphGeometryGetNumDMorphTargets(g) > 0)
+        return false;  // one target per geometry
+    if (!RpDMorphGeometryCreateDMorphTargets(g, 1))
+        return false;
     std::vector<RwV3d> d(deltas);
-    if (!RpDMorphGeometryAddDMorphTarget(g, 0, d.data(), NULL, NULL, NULL, rpDMORPHVERTICES)) return false;
+    if (!RpDMorphGeometryAddDMorphTarget(g, 0, d.data(), NULL, NULL, NULL, rpDMORPHVERTICES))
+        return false;
     RpDMorphTargetSetName(RpDMorphGeometryGetDMorphTarget(g, 0), name);
     return true;
 }
 
-std::vector<RwV3d> MkNormalDeltas(RpClump* clump, RwReal amount, RwReal frequency) {
+std::vector<RwV3d> MkNormalDeltas(RpClump* clump, RwReal amount, RwReal frequency)
+{
     std::vector<RwV3d> out;
     RpGeometry* g = clump ? FirstGeometry(clump) : NULL;
     RpMorphTarget* mt = g ? RpGeometryGetMorphTarget(g, 0) : NULL;
-    if (!mt || !mt->normals) return out;
+    if (!mt || !mt->normals)
+        return out;
     for (RwInt32 v = 0; v < g->numVertices; v++) {
         RwReal f = frequency != 0 ? std::sin(mt->verts[v].y * frequency) : 1.0f;
         const RwV3d& n = mt->normals[v];
@@ -468,10 +546,12 @@ std::vector<RwV3d> MkNormalDeltas(RpClump* clump, RwReal amount, RwReal frequenc
     }
     return out;
 }
-RpDMorphAnimation* MkDMorphAnimation(const std::vector<std::vector<MkMorphFrame>>& tracks, bool loop) {
+RpDMorphAnimation* MkDMorphAnimation(const std::vector<std::vector<MkMorphFrame>>& tracks, bool loop)
+{
     MkEngineReady();
     RpDMorphAnimation* a = RpDMorphAnimationCreate((RwUInt32)tracks.size());
-    if (!a) return NULL;
+    if (!a)
+        return NULL;
     for (size_t t = 0; t < tracks.size(); t++) {
         RwUInt32 n = (RwUInt32)tracks[t].size();
         RpDMorphAnimationCreateFrames(a, (RwUInt32)t, n);

@@ -27,17 +27,18 @@ struct MkMesh {
     std::vector<RwV3d> pos;
     std::vector<RwV3d> nrm;
     std::vector<RwTexCoords> uv;
-    std::vector<RwRGBA> col;   // prelit colours (white unless painted)
+    std::vector<RwRGBA> col;  // prelit colours (white unless painted)
     std::vector<MkTri> tris;
 
     // Adds a vertex; returns its index.
     RwUInt32 Vertex(const RwV3d& p, const RwV3d& n, RwReal u, RwReal v, RwRGBA c = {255, 255, 255, 255});
     void Tri(RwUInt32 a, RwUInt32 b, RwUInt32 c, RwInt16 mat) { tris.push_back(MkTri{{a, b, c}, mat}); }
-    void Quad(RwUInt32 a, RwUInt32 b, RwUInt32 c, RwUInt32 d, RwInt16 mat);  // a b c d counter-clockwise seen from the front
+    void Quad(RwUInt32 a, RwUInt32 b, RwUInt32 c, RwUInt32 d,
+              RwInt16 mat);  // a b c d counter-clockwise seen from the front
     void Append(const MkMesh& other);
     void Transform(const RwMatrix& m);  // points and normals
     void Translate(RwReal x, RwReal y, RwReal z);
-    void Paint(RwRGBA c);               // every prelit colour
+    void Paint(RwRGBA c);  // every prelit colour
     // Prelit colour of every vertex from a sky light: ambient + (n.up clamped) x key, times tint.
     void Shade(RwRGBA tint, RwReal ambient, RwReal key);
 };
@@ -97,9 +98,9 @@ RpWorld* MkReadWorld(const std::vector<RwUInt8>& bytes);
 // Skinned figures
 // ---------------------------------------------------------------------------------------------
 struct MkBone {
-    RwInt32 parent;   // index of an earlier bone, -1 for the root bone
-    RwV3d offset;     // rest position relative to the parent
-    RwV3d size;       // box drawn from the joint along +y (along -y when size.y < 0); zero: none
+    RwInt32 parent;  // index of an earlier bone, -1 for the root bone
+    RwV3d offset;    // rest position relative to the parent
+    RwV3d size;      // box drawn from the joint along +y (along -y when size.y < 0); zero: none
     RwRGBA colour;
 };
 // A figure: bones in depth-first order (parents before children). The clump's root frame holds
