@@ -13,6 +13,7 @@
 #include "shell/random.h"
 #include "text/textstring.h"
 #include "menu/helpbar.h"
+#include "match/scene.h"
 #include "standin/standin.h"
 
 enum { SFX_MENU_MOVE = 0, SFX_MENU_ACCEPT = 1, SFX_MENU_CANCEL = 2 };

@@ -11,6 +11,7 @@
 #include "text/font.h"
 #include "shell/input.h"
 #include "shell/main.h"
+#include "match/scene.h"
 #include "standin/standin.h"
 
 enum { SFX_MENU_ACCEPT = 1, SFX_MENU_CANCEL = 2 };

@@ -15,6 +15,7 @@
 #include "menu/pausemenu.h"
 #include "shell/random.h"
 #include "shot/reaction.h"
+#include "match/scene.h"
 #include "standin/standin.h"
 #include "menu/menu.h"
 #include "text/font.h"

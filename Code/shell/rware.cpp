@@ -16,6 +16,7 @@
 #include "shell/debug.h"
 #include "menu/fade.h"
 #include "text/font.h"
+#include "match/scene.h"
 #include "standin/standin.h"
 #include "menu/pausemenu.h"
 #include "GCN/dlfs.h"

@@ -21,10 +21,6 @@ int UpdateBowlerAnimation(_MYBOWLER* bowler, float dt);
 int StandinTakeReactionLevel();
 
 // --- match presentation -----------------------------------------------------------------------
-extern int CurrentLevel;
-// The stage's pause card.
-extern RwTexture* PauseCard;
-extern _BSPWorld GeometryWorld;
 extern unsigned char* pBigEmptyBuffer;
 void FakeBowlersAllocate();
 void LoadLetterFXTextures();
@@ -58,15 +54,11 @@ void DemoInitializeShadows();
 
 // --- front end and memory card ----------------------------------------------------------------
 extern _BSPWorld* IntroWorldPointer;
-// The front end's menu-box pieces (edge and corner).
-extern RwTexture* BoxLineTexture;
-extern RwTexture* BoxCornerTexture;
 // 0 when no auto-save dialog runs.
 int AutoSaveGetStatus();
 // Tests: the status AutoSaveGetStatus answers.
 void StandinSetAutoSaveStatus(int status);
-// The menu backdrop tile and its scrolling full-screen drawing (white with the given alpha).
-extern RwTexture* BackgroundTile;
+// The menu backdrop's scrolling full-screen drawing (white with the given alpha).
 void RenderMainMenuBackgroundTiles(_BSPWorld* world, RwTexture* tile, int alpha);
 extern int LastMainMenuButton;
 void MenuWorldInit();

@@ -5,6 +5,7 @@
 #include "shell/debug.h"
 #include "text/font.h"
 #include "shell/rware.h"
+#include "match/scene.h"
 #include "standin/standin.h"
 
 #include <cmath>

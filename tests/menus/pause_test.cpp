@@ -2,6 +2,7 @@
 #include "menu_support.h"
 
 #include "bowler/bowler.h"
+#include "match/scene.h"
 #include "text/font.h"
 
 using namespace menutest;

@@ -14,6 +14,7 @@
 #include "shell/ortho.h"
 #include "menu/pausemenu.h"
 #include "shell/rware.h"
+#include "match/scene.h"
 #include "standin/standin.h"
 
 #include <cstdlib>

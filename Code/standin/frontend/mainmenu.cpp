@@ -1,6 +1,7 @@
 // Stand-in for the main menu: after a short wait it starts an open-play game on the
 // bowling alley, so the whole loop runs.
 #include "standin/standin.h"
+#include "match/scene.h"
 #include "menu/fade.h"
 #include "standin/trace.h"
 
@@ -11,8 +12,6 @@
 static _BSPWorld IntroWorld;
 _BSPWorld* IntroWorldPointer = nullptr;
 int LastMainMenuButton = 1;
-RwTexture* BoxLineTexture = nullptr;
-RwTexture* BoxCornerTexture = nullptr;
 static int sFrames;
 
 void MenuWorldInit()
@@ -47,5 +46,4 @@ int MainMenuRender()
 void MainMenuHandle() { sFrames++; }
 void MainMenuDestroy() { StandinTrace("MainMenuDestroy"); }
 
-RwTexture* BackgroundTile = nullptr;
 void RenderMainMenuBackgroundTiles(_BSPWorld*, RwTexture*, int) { StandinTrace("RenderMainMenuBackgroundTiles"); }

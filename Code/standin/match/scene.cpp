@@ -1,12 +1,9 @@
 // Stand-in for scene loading: the match world is a bundle with a camera only.
 #include "standin/standin.h"
+#include "match/scene.h"
 #include "standin/trace.h"
 
 #include "GCN/gcn.h"
-
-int CurrentLevel = 0;
-RwTexture* PauseCard = nullptr;
-_BSPWorld GeometryWorld;
 
 void StandinMakeWorld(_BSPWorld* bundle)
 {
