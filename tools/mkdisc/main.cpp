@@ -6,8 +6,9 @@
 // manifests/files/<any>.txt     plain disc files, one a line, by disc path
 // manifests/resident/<NAME>.txt an archive compiled into the program as <name>_fuc
 //
-// A manifest line is `PATH BUILDER [key=value]...` (values may be "quoted"); `#` starts a
-// comment; `include FILE` reads the lines of FILE (relative to the manifests folder) in place.
+// A manifest line is `PATH BUILDER [key=value]...` (values may be "quoted"), checked against the
+// keys the builder declares; `#` starts a comment; `include shared/FILE.txt [VAR=value]...` reads
+// the lines of a shared list in place, with each ${VAR} in them replaced.
 // Every archive is read back through the game's reader before it is written. Files in OUTDIR
 // that no manifest produced are removed, and unchanged files are not rewritten.
 #include "mkdisc.h"
@@ -16,10 +17,12 @@
 #include "archive/fucwrite.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -61,76 +64,181 @@ static bool Tokenise(const std::string& text, std::vector<std::string>* tokens, 
     return true;
 }
 
-static bool ReadManifest(const fs::path& file, std::vector<Line>* lines, std::string* error, int depth = 0)
+// Replaces each ${NAME} of a token with its value from `vars`, marking the names used.
+static bool Substitute(std::string* text, const std::map<std::string, std::string>& vars, std::set<std::string>* used,
+                       std::string* error)
 {
+    for (size_t at = 0; (at = text->find("${", at)) != std::string::npos;) {
+        size_t close = text->find('}', at + 2);
+        if (close == std::string::npos) {
+            *error = "unterminated ${";
+            return false;
+        }
+        std::string name = text->substr(at + 2, close - at - 2);
+        auto it = vars.find(name);
+        if (it == vars.end()) {
+            *error = "${" + name + "} is not set by the include line";
+            return false;
+        }
+        used->insert(name);
+        text->replace(at, close - at + 1, it->second);
+        at += it->second.size();
+    }
+    return true;
+}
+
+static bool IsVariableName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+            return false;
+    return true;
+}
+
+// `include shared/NAME.txt [VAR=value]...`: the file (under the manifests folder's shared/) and
+// its variables; false with a message otherwise.
+static bool ParseInclude(const std::vector<std::string>& tokens, std::string* file,
+                         std::map<std::string, std::string>* vars, std::string* error)
+{
+    if (tokens.size() < 2) {
+        *error = "include takes a file: include shared/NAME.txt [VAR=value]...";
+        return false;
+    }
+    *file = tokens[1];
+    const fs::path rel(*file);
+    bool inShared = rel.is_relative() && file->rfind("shared/", 0) == 0 && rel.extension() == ".txt";
+    for (const fs::path& part : rel)
+        inShared = inShared && part != ".." && part != ".";
+    if (!inShared) {
+        *error = "include \"" + *file + "\": included lists live in shared/ and end in .txt";
+        return false;
+    }
+    for (size_t t = 2; t < tokens.size(); t++) {
+        size_t eq = tokens[t].find('=');
+        std::string name = eq == std::string::npos ? tokens[t] : tokens[t].substr(0, eq);
+        if (eq == std::string::npos || !IsVariableName(name)) {
+            *error = "include variable \"" + tokens[t] + "\" is not NAME=value";
+            return false;
+        }
+        if (!vars->emplace(name, tokens[t].substr(eq + 1)).second) {
+            *error = "include variable " + name + " is given twice";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Checks a member line's builder and parameters against the builder's declared keys.
+static bool ParseMember(const std::vector<std::string>& tokens, Line* line, std::string* error)
+{
+    if (tokens.size() < 2) {
+        *error = "expected PATH BUILDER [key=value]...";
+        return false;
+    }
+    line->path = tokens[0];
+    line->builder = tokens[1];
+    const MkBuilder* builder = MkFindBuilder(line->builder);
+    if (!builder) {
+        *error = "no builder \"" + line->builder + "\"";
+        return false;
+    }
+    if (!builder->keyError.empty()) {
+        *error = "builder " + line->builder + " declares its keys wrongly: " + builder->keyError;
+        return false;
+    }
+    for (size_t t = 2; t < tokens.size(); t++) {
+        size_t eq = tokens[t].find('=');
+        if (eq == std::string::npos || eq == 0) {
+            *error = "parameter \"" + tokens[t] + "\" is not key=value";
+            return false;
+        }
+        std::string key = tokens[t].substr(0, eq), value = tokens[t].substr(eq + 1);
+        if (line->params.values.count(key)) {
+            *error = "key " + key + " is given twice";
+            return false;
+        }
+        if (!MkCheckParam(*builder, key, value, error)) {
+            *error = line->builder + ": " + *error;
+            return false;
+        }
+        line->params.values[key] = value;
+    }
+    return true;
+}
+
+// Reads one manifest (or an included list, with its variables) into `lines`. Messages name the
+// file and line, and for an included list the line that included it.
+static bool ReadManifest(const fs::path& file, std::vector<Line>* lines, std::string* error,
+                         const std::map<std::string, std::string>& vars = {}, const std::string& from = "",
+                         int depth = 0)
+{
+    const std::string suffix = from.empty() ? "" : " (included from " + from + ")";
     if (depth > 8) {
-        *error = file.string() + ": includes nested too deeply";
+        *error = file.string() + suffix + ": includes nested too deeply";
         return false;
     }
     std::ifstream in(file);
     if (!in) {
-        *error = "cannot read " + file.string();
+        *error = "cannot read " + file.string() + suffix;
         return false;
     }
+    std::set<std::string> used;
     std::string text;
     int number = 0;
     while (std::getline(in, text)) {
         number++;
-        std::string where = file.string() + ":" + std::to_string(number);
+        const std::string here = file.string() + ":" + std::to_string(number);
+        const std::string where = here + suffix;
         std::vector<std::string> tokens;
-        if (!Tokenise(text, &tokens, error)) {
-            *error = where + ": " + *error;
-            return false;
-        }
-        if (tokens.empty())
-            continue;
-        if (tokens[0] == "include") {
-            if (tokens.size() != 2) {
-                *error = where + ": include takes one file";
-                return false;
+        std::string why;
+        bool ok = Tokenise(text, &tokens, &why);
+        for (size_t t = 0; ok && t < tokens.size(); t++)
+            ok = Substitute(&tokens[t], vars, &used, &why);
+        if (ok && !tokens.empty() && tokens[0] == "include") {
+            std::string name;
+            std::map<std::string, std::string> inner;
+            if (!ParseInclude(tokens, &name, &inner, &why)) {
+                ok = false;
+            } else {
+                if (!ReadManifest(fs::path(sManifestDir) / name, lines, error, inner, here, depth + 1))
+                    return false;
+                continue;
             }
-            if (!ReadManifest(fs::path(sManifestDir) / tokens[1], lines, error, depth + 1))
-                return false;
+        }
+        if (ok && tokens.empty())
             continue;
-        }
-        if (tokens.size() < 2) {
-            *error = where + ": expected PATH BUILDER [key=value]...";
-            return false;
-        }
         Line line;
-        line.path = tokens[0];
-        line.builder = tokens[1];
         line.where = where;
-        for (size_t t = 2; t < tokens.size(); t++) {
-            size_t eq = tokens[t].find('=');
-            if (eq == std::string::npos || eq == 0) {
-                *error = where + ": parameter \"" + tokens[t] + "\" is not key=value";
-                return false;
-            }
-            line.params.values[tokens[t].substr(0, eq)] = tokens[t].substr(eq + 1);
+        if (!ok || !ParseMember(tokens, &line, &why)) {
+            *error = where + ": " + why;
+            return false;
         }
         lines->push_back(line);
     }
+    for (const auto& v : vars)
+        if (!used.count(v.first)) {
+            *error = from + ": variable " + v.first + " is not used by " + file.string();
+            return false;
+        }
     return true;
 }
 
 static bool Build(const std::string& target, const Line& line, const std::string& sourceDir, std::vector<u8>* out,
                   std::string* error)
 {
-    MkBuilderFunc fn = MkFindBuilder(line.builder);
-    if (!fn) {
-        *error = line.where + ": no builder \"" + line.builder + "\"";
-        return false;
-    }
+    const MkBuilder* builder = MkFindBuilder(line.builder);
     MkRequest req;
     req.target = target;
     req.member = line.path;
     req.params = line.params;
+    req.params.declared = &builder->keys;
     req.manifest = line.where;
     req.sourceDir = sourceDir;
     out->clear();
     std::string why;
-    if (!fn(req, out, &why)) {
+    if (!builder->fn(req, out, &why)) {
         *error = line.where + ": " + line.builder + ": " + why;
         return false;
     }
@@ -279,7 +387,7 @@ int main(int argc, char** argv)
     }
     if (list) {
         for (const std::string& n : MkBuilderNames())
-            std::printf("%s\n", n.c_str());
+            std::printf("%-12s %s\n", n.c_str(), MkDescribeKeys(*MkFindBuilder(n)).c_str());
         return 0;
     }
     if (sManifestDir.empty() || discDir.empty()) {

@@ -1,10 +1,17 @@
 // The stand-in disc generator's builder interface. A builder turns one manifest line (a member
-// of an archive, or a plain disc file) into bytes. Builders register themselves:
+// of an archive, or a plain disc file) into bytes. Builders register themselves with the keys
+// their manifest lines may carry:
 //
 //     static bool BuildThing(const MkRequest& req, std::vector<u8>* out, std::string* error);
-//     MKDISC_BUILDER("thing", BuildThing);
+//     MKDISC_BUILDER("thing", BuildThing, "size=int colour=colour kind=flat|round");
 //
-// and manifests name them: `ART/COMMON/THING.DDS  thing  size=64 colour=#ff8000`.
+// and manifests name them: `ART/COMMON/THING.DDS  thing  size=64 colour=#ff8000`. A key the
+// builder does not declare, or a value not of its kind, fails the disc build at that manifest
+// line; a builder that reads a key it did not declare stops the build too. A builder without
+// keys leaves the list out: `MKDISC_BUILDER("plain", BuildPlain);`.
+//
+// Kinds: int (decimal or 0x hex), number, colour (#rrggbb), flag (0 or 1), text (anything),
+// rows (numbers: "1,2;3,4"), or the allowed words themselves (a|b|c).
 // A builder must be deterministic: the same request gives the same bytes on every run.
 #pragma once
 #include <map>
@@ -13,10 +20,17 @@
 
 #include "types.h"
 
+struct MkKey {
+    std::string name;
+    std::string kind;                // int, number, colour, flag, text, rows; empty for a word list
+    std::vector<std::string> words;  // the allowed values of a word list
+};
+
 struct MkParams {
     std::map<std::string, std::string> values;
+    const std::vector<MkKey>* declared = nullptr;  // the builder's keys; reading another one stops the build
 
-    bool Has(const std::string& key) const { return values.count(key) != 0; }
+    bool Has(const std::string& key) const;
     std::string Get(const std::string& key, const std::string& fallback = "") const;
     long GetInt(const std::string& key, long fallback = 0) const;
     double GetFloat(const std::string& key, double fallback = 0.0) const;
@@ -32,15 +46,27 @@ struct MkRequest {
 
 typedef bool (*MkBuilderFunc)(const MkRequest& req, std::vector<u8>* out, std::string* error);
 
-// Registers a builder under a name; returns true (for static registration).
-bool MkRegisterBuilder(const char* name, MkBuilderFunc fn);
-MkBuilderFunc MkFindBuilder(const std::string& name);
+struct MkBuilder {
+    MkBuilderFunc fn = nullptr;
+    std::vector<MkKey> keys;
+    std::string keyError;  // a declaration that does not parse; reported when the builder is used
+};
+
+// Registers a builder under a name with its keys ("name=kind ..."); returns true (for static
+// registration).
+bool MkRegisterBuilder(const char* name, MkBuilderFunc fn, const char* keys = "");
+const MkBuilder* MkFindBuilder(const std::string& name);
 std::vector<std::string> MkBuilderNames();
+// Checks one `key=value` of a manifest line against the builder's keys; false with a message
+// ("unknown key ...", "... is not a colour") otherwise.
+bool MkCheckParam(const MkBuilder& builder, const std::string& key, const std::string& value, std::string* error);
+// The keys as the declaration gives them, for messages and --list-builders.
+std::string MkDescribeKeys(const MkBuilder& builder);
 
 #define MKDISC_CONCAT2(a, b) a##b
 #define MKDISC_CONCAT(a, b) MKDISC_CONCAT2(a, b)
-#define MKDISC_BUILDER(name, fn)                                                                                       \
-    static const bool MKDISC_CONCAT(sMkBuilderRegistered_, __LINE__) = MkRegisterBuilder((name), (fn))
+#define MKDISC_BUILDER(name, ...)                                                                                      \
+    static const bool MKDISC_CONCAT(sMkBuilderRegistered_, __LINE__) = MkRegisterBuilder((name), __VA_ARGS__)
 
 // Helpers for builders.
 void MkPutBE16(std::vector<u8>* out, u16 v);

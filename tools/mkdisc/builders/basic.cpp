@@ -22,7 +22,7 @@ static bool BuildText(const MkRequest& req, std::vector<u8>* out, std::string*)
     out->assign(text.begin(), text.end());
     return true;
 }
-MKDISC_BUILDER("text", BuildText);
+MKDISC_BUILDER("text", BuildText, "text=text");
 
 // src=PATH : a copy of a file under tools/mkdisc.
 static bool BuildCopy(const MkRequest& req, std::vector<u8>* out, std::string* error)
@@ -36,4 +36,4 @@ static bool BuildCopy(const MkRequest& req, std::vector<u8>* out, std::string* e
     out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
-MKDISC_BUILDER("copy", BuildCopy);
+MKDISC_BUILDER("copy", BuildCopy, "src=text");

@@ -33,4 +33,4 @@ static bool BuildFontAtlas(const MkRequest& req, std::vector<u8>* out, std::stri
     return ok && !out->empty();
 }
 
-MKDISC_BUILDER("fontatlas", BuildFontAtlas);
+MKDISC_BUILDER("fontatlas", BuildFontAtlas, "font=text");

@@ -145,6 +145,6 @@ bool BuildPauseCard(const MkRequest& req, std::vector<u8>* out, std::string* err
 
 }  // namespace
 
-MKDISC_BUILDER("boxline", BuildBoxLine);
-MKDISC_BUILDER("boxcorner", BuildBoxCorner);
-MKDISC_BUILDER("pausecard", BuildPauseCard);
+MKDISC_BUILDER("boxline", BuildBoxLine, "colour=colour");
+MKDISC_BUILDER("boxcorner", BuildBoxCorner, "colour=colour");
+MKDISC_BUILDER("pausecard", BuildPauseCard, "paper=colour border=colour");

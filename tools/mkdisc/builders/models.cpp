@@ -10,6 +10,13 @@
 #include <cstdlib>
 #include <sstream>
 
+// The keys every model builder with a material takes, and those of the mesh shapes.
+#define MATERIAL_KEYS "colour=colour texture=text"
+#define MESH_KEYS                                                                                                      \
+    MATERIAL_KEYS " prelit=flag lit=flag shade=flag shape=box|cylinder|sphere|plane|lathe|text sx=number"              \
+                  " sy=number sz=number radius=number height=number segments=int rings=int caps=flag"                  \
+                  " nx=int nz=int uv=number profile=rows text=text depth=number cells=int"
+
 static RwRGBA ColourParam(const MkParams& p, const char* key, RwRGBA fallback)
 {
     std::string s = p.Get(key);
@@ -121,7 +128,7 @@ static bool BuildMesh(const MkRequest& req, std::vector<u8>* out, std::string* e
     RpClumpDestroy(c);
     return ok;
 }
-MKDISC_BUILDER("mesh", BuildMesh);
+MKDISC_BUILDER("mesh", BuildMesh, MESH_KEYS " morph=number wave=number");
 
 // A world (static geometry with collision triangles) of any mesh shape.
 static bool BuildWorld(const MkRequest& req, std::vector<u8>* out, std::string* error)
@@ -136,7 +143,7 @@ static bool BuildWorld(const MkRequest& req, std::vector<u8>* out, std::string* 
     RpWorldDestroy(w);
     return ok;
 }
-MKDISC_BUILDER("world", BuildWorld);
+MKDISC_BUILDER("world", BuildWorld, MESH_KEYS);
 
 // bones=N height=H: a skinned humanoid.
 static bool BuildFigure(const MkRequest& req, std::vector<u8>* out, std::string* error)
@@ -148,7 +155,7 @@ static bool BuildFigure(const MkRequest& req, std::vector<u8>* out, std::string*
     RpClumpDestroy(c);
     return ok;
 }
-MKDISC_BUILDER("figure", BuildFigure);
+MKDISC_BUILDER("figure", BuildFigure, "bones=int height=number lit=flag");
 
 // bones=N duration=D kind=idle|walk|swing: a looping animation of the humanoid.
 static bool BuildFigureAnimation(const MkRequest& req, std::vector<u8>* out, std::string* error)
@@ -184,7 +191,7 @@ static bool BuildFigureAnimation(const MkRequest& req, std::vector<u8>* out, std
     RtAnimAnimationDestroy(a);
     return ok;
 }
-MKDISC_BUILDER("figanim", BuildFigureAnimation);
+MKDISC_BUILDER("figanim", BuildFigureAnimation, "bones=int duration=number kind=idle|walk|swing height=number");
 
 // tracks=N duration=D: each track rises 0 -> 1 and falls back over D (looping).
 static bool BuildDMorph(const MkRequest& req, std::vector<u8>* out, std::string* error)
@@ -198,7 +205,7 @@ static bool BuildDMorph(const MkRequest& req, std::vector<u8>* out, std::string*
     RpDMorphAnimationDestroy(a);
     return ok;
 }
-MKDISC_BUILDER("dmorph", BuildDMorph);
+MKDISC_BUILDER("dmorph", BuildDMorph, "tracks=int duration=number");
 
 // points="x,y,z;..." type=1|2: a spline.
 static bool BuildSpline(const MkRequest& req, std::vector<u8>* out, std::string* error)
@@ -217,7 +224,7 @@ static bool BuildSpline(const MkRequest& req, std::vector<u8>* out, std::string*
     RpSplineDestroy(s);
     return ok;
 }
-MKDISC_BUILDER("spline", BuildSpline);
+MKDISC_BUILDER("spline", BuildSpline, "points=rows type=int");
 
 // text=CHARS height=H: a table of contents, then one block-letter clump per character, each
 // with a textured first material (ready for an environment map).
@@ -243,4 +250,4 @@ static bool BuildLetterSet(const MkRequest& req, std::vector<u8>* out, std::stri
         RpClumpDestroy(c);
     return ok;
 }
-MKDISC_BUILDER("letterset", BuildLetterSet);
+MKDISC_BUILDER("letterset", BuildLetterSet, MATERIAL_KEYS " text=text height=number depth=number cells=int");

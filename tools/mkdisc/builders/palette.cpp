@@ -103,4 +103,4 @@ static bool BuildPalette(const MkRequest& req, std::vector<u8>* out, std::string
     *out = TEXWritePalette({img});
     return true;
 }
-MKDISC_BUILDER("palette", BuildPalette);
+MKDISC_BUILDER("palette", BuildPalette, "design=banner|settings|bowlers");
