@@ -1,7 +1,10 @@
 // The executable: reads the host options, then runs the game's main loop.
+#include "pad/padscript.h"
 #include "pc/pcconfig.h"
+#include "vi/vi.h"
 #include "shell/main.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,13 +36,17 @@ static int Usage(const char* problem)
     return 2;
 }
 
+// The largest frame count a run takes (a little over a year at 60 frames a second).
+static const long kMaxFrames = 0x7fffffffL;
+
 static bool ParseCount(const char* text, long* out)
 {
-    if (!text || !*text)
+    if (!text || *text < '0' || *text > '9')
         return false;
+    errno = 0;
     char* end = nullptr;
     long v = std::strtol(text, &end, 10);
-    if (*end != '\0' || v <= 0)
+    if (*end != '\0' || errno == ERANGE || v <= 0 || v > kMaxFrames)
         return false;
     *out = v;
     return true;
@@ -103,11 +110,17 @@ static int ParseOptions(int argc, char** argv, PCConfig& cfg)
             if (!v)
                 return 2;
             if (!ParseCount(v, &cfg.frames))
-                return Usage("--frames needs a positive number");
+                return Usage("--frames needs a number from 1 to 2147483647");
         } else if (a == "--input") {
             const char* v = value("a file");
             if (!v)
                 return 2;
+            PadScript script;
+            std::string error;
+            if (!PadScriptLoadFile(v, &script, &error)) {
+                std::fprintf(stderr, "pinvale: %s\n", error.c_str());
+                return 2;
+            }
             cfg.inputFile = v;
         } else if (a == "--screenshot") {
             const char* v = value("FRAME:FILE.png");
@@ -116,7 +129,7 @@ static int ParseOptions(int argc, char** argv, PCConfig& cfg)
             const char* colon = std::strchr(v, ':');
             long frame = 0;
             if (!colon || !ParseCount(std::string(v, colon).c_str(), &frame) || colon[1] == '\0')
-                return Usage("--screenshot needs FRAME:FILE.png");
+                return Usage("--screenshot needs FRAME:FILE.png, FRAME from 1 to 2147483647");
             cfg.screenshots.push_back({frame, colon + 1});
         } else {
             return Usage(("unknown option " + a).c_str());
@@ -139,5 +152,10 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, OnSignal);
     if (GameMain() != 0)
         return 1;
-    return PCQuitExitStatus();
+    int result = PCRunExitStatus();
+    if (VIScreenshotProblems() > 0 && result == 0)
+        result = 1;
+    if (result == 3)
+        std::fprintf(stderr, "pinvale: the run met %d disc data error(s)\n", PCDataErrorCount());
+    return result;
 }

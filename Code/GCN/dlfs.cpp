@@ -146,6 +146,7 @@ long dlDVDRead(DVDFileInfo* file, void* buffer, long length, long offset)
         return 0;
     if (result == DVD_RESULT_FATAL_ERROR) {
         // The player must switch off; only quitting leaves.
+        PCReportDataError("disc", "fatal drive error");
         while (!Quitting()) {
             if (main)
                 GCNDiskErrorDisplay(GCNDiskErrorText(DVD_STATE_FATAL_ERROR), nullptr, 1);

@@ -3,6 +3,7 @@
 #include "GCN/dlfs.h"
 #include "dvd/dvd.h"
 #include "os/os.h"
+#include "pc/pcconfig.h"
 #include "shell/debug.h"
 
 #include <cstring>
@@ -128,6 +129,7 @@ void LoadTexPalette(TEXPalette** palette, char* path)
     DVDFileInfo info;
     if (!path || !DVDOpen(path, &info)) {
         DPRINTF("LoadTexPalette():  cannot open \"%s\".\n", path ? path : "");
+        PCReportDataError(path ? path : "?", DVDLastOpenProblem());
         return;
     }
     u32 length = DVDGetLength(&info);

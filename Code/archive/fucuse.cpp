@@ -2,6 +2,8 @@
 
 #include "shell/debug.h"
 #include "rwcore.h"
+#include "dvd/dvd.h"
+#include "pc/pcconfig.h"
 
 #include <zlib.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 FUCTOC* pFUCTOC = nullptr;
@@ -260,8 +263,17 @@ static int WalkTable(FUCTOC* toc, u32 firstOffset, u32 tocSize)
     return 0;
 }
 
-static int OpenFail(FUCERROR code, char* name, int matchFullPath)
+// A disc archive that does not open, or opens damaged, is named on stderr in every run.
+static void NoteDamage(const char* what, const char* problem)
 {
+    if (pFUCTOC && !pFUCTOC->memoryResident)
+        PCReportDataError(what, problem);
+}
+
+static int OpenFail(FUCERROR code, char* name, int matchFullPath, const char* problem = "damaged archive")
+{
+    if (code != FUCERROR_NOMEMORY)
+        NoteDamage(name ? name : "?", problem);
     REPORT(WHERE(FUCOpen), code, name, matchFullPath);
     FUCClose();
     return 0;
@@ -311,7 +323,7 @@ int FUCOpen(char* name, int matchFullPath, int memoryResident)
         toc->file = name ? SavedRWFileFunctions.rwfopen(name, "rb") : nullptr;
         if (!toc->file) {
             DPRINTF("FUCOpen():  Failed to open \"%s\".\n", shownName);
-            return OpenFail(FUCERROR_NOTOPEN, name, matchFullPath);
+            return OpenFail(FUCERROR_NOTOPEN, name, matchFullPath, DVDLastOpenProblem());
         }
         // The archive's length bounds every offset of its table.
         int length = -1;
@@ -319,7 +331,7 @@ int FUCOpen(char* name, int matchFullPath, int memoryResident)
             length = SavedRWFileFunctions.rwftell(toc->file);
         if (length < 0 || SavedRWFileFunctions.rwfseek(toc->file, 0, SEEK_SET) != 0) {
             DPRINTF("FUCOpen():  Failed to open \"%s\".\n", shownName);
-            return OpenFail(FUCERROR_NOTOPEN, name, matchFullPath);
+            return OpenFail(FUCERROR_NOTOPEN, name, matchFullPath, "short read");
         }
         toc->fileLength = static_cast<u32>(length);
     }
@@ -583,6 +595,7 @@ int FUCSeek(int entry)
             DPRINTF("FUCSeek():  Only read %d bytes from \"%s\", expected %d.\n", static_cast<int>(got), pFUCTOC->name,
                     static_cast<int>(packed));
             result = FUCERROR_CORRUPT;
+            NoteDamage(pFUCTOC->name, "short read");
         } else {
             u32 produced = 0;
             result = Inflate(input, packed, size, &produced);
@@ -590,6 +603,8 @@ int FUCSeek(int entry)
                 DPRINTF("FUCSeek():  File \"%s\" size mismatch!  File corrupted.\n", path);
                 result = FUCERROR_CORRUPT;
             }
+            if (result == FUCERROR_CORRUPT)
+                NoteDamage(pFUCTOC->name, (std::string("damaged member ") + path).c_str());
         }
     }
     if (temporary)

@@ -624,7 +624,9 @@ RpGeometry* _rpGeometryReadBody(RwStream* s)
     RpGeometry* g = RpGeometryCreate(numVerts, numTris, createFlags);
     if (!g)
         return NULL;
-    g->flags = flags;
+    // The normals flag stays off until the morph targets exist: each target's normals are read
+    // into an allocation of their own below.
+    g->flags = createFlags;
     RwUInt32 used = 20;
     RwBool ok = TRUE;
     if (g->preLitLum) {
@@ -672,6 +674,7 @@ RpGeometry* _rpGeometryReadBody(RwStream* s)
         }
         used += (RwUInt32)more;
     }
+    g->flags = flags | (g->flags & rpGEOMETRYNORMALS);
     if (ok && used < len)
         ok = RwStreamSkip(s, len - used) != NULL;
     std::vector<RpMaterial*> mats;

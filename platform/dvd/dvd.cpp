@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -193,6 +194,9 @@ bool FindFolded(const std::string& dir, const std::string& comp, std::string* ou
     return found;
 }
 
+// Why the last DVDOpen of this thread failed.
+thread_local const char* sOpenProblem = nullptr;
+
 // Host path of a disc path, or empty when there is no such regular file.
 std::string Resolve(const char* name)
 {
@@ -230,8 +234,11 @@ std::string Resolve(const char* name)
         path = next;
     }
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (Exists(path))
+            sOpenProblem = "not a regular file";
         return {};
+    }
     return path;
 }
 
@@ -239,18 +246,29 @@ std::string Resolve(const char* name)
 
 void DVDInit() {}
 
+const char* DVDLastOpenProblem() { return sOpenProblem ? sOpenProblem : "missing"; }
+
 BOOL DVDOpen(const char* fileName, DVDFileInfo* fileInfo)
 {
+    sOpenProblem = "missing";
     if (!fileInfo)
         return FALSE;
     std::string path = Resolve(fileName);
     if (path.empty())
         return FALSE;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        sOpenProblem = errno == ENOENT || errno == ENOTDIR ? "missing" : "not readable";
         return FALSE;
+    }
     struct stat st;
-    if (fstat(fd, &st) != 0 || st.st_size > 0x7fffffe0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        sOpenProblem = "not a regular file";
+        close(fd);
+        return FALSE;
+    }
+    if (st.st_size > 0x7fffffe0) {
+        sOpenProblem = "too large";
         close(fd);
         return FALSE;
     }

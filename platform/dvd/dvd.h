@@ -68,6 +68,8 @@ struct DVDFileInfo {
 void DVDInit();
 // Opens a disc file by path; FALSE when it does not exist (or is not a regular file).
 BOOL DVDOpen(const char* fileName, DVDFileInfo* fileInfo);
+// Why the last DVDOpen of this thread failed: "missing", "not readable", "not a regular file", "too large".
+const char* DVDLastOpenProblem();
 BOOL DVDClose(DVDFileInfo* fileInfo);
 #define DVDGetLength(fileInfo) ((fileInfo)->length)
 

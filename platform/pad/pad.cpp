@@ -9,8 +9,6 @@
 #include <SDL2/SDL.h>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 // --- dead zone ------------------------------------------------------------------------------
@@ -237,17 +235,15 @@ static void ReadKeyboard(PADStatus& s)
 
 static void LoadScriptFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "pinvale: cannot open input script %s; running with no input\n", path.c_str());
+    std::string error;
+    PadScript script;
+    sScripted = true;
+    if (!PadScriptLoadFile(path, &script, &error)) {
+        std::fprintf(stderr, "pinvale: %s; running with no input\n", error.c_str());
         sScript = PadScript();
-        sScripted = true;
         return;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!PADLoadScript(ss.str().c_str(), path.c_str()))
-        std::fprintf(stderr, "pinvale: input script %s refused; running with no input\n", path.c_str());
+    sScript = std::move(script);
 }
 
 BOOL PADInit()

@@ -1,10 +1,14 @@
 #include "pad/padscript.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +22,23 @@ const Name kButtons[] = {
     {"z", PAD_TRIGGER_Z},  {"l", PAD_TRIGGER_L},      {"r", PAD_TRIGGER_R},      {"start", PAD_BUTTON_START},
     {"up", PAD_BUTTON_UP}, {"down", PAD_BUTTON_DOWN}, {"left", PAD_BUTTON_LEFT}, {"right", PAD_BUTTON_RIGHT},
 };
+
+// A token as it may be shown on a terminal: printable ASCII as it stands, the rest as \\xNN.
+std::string Shown(const std::string& s)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
 
 std::string Lower(std::string s)
 {
@@ -77,9 +98,9 @@ bool PadScriptParse(const char* text, PadScript* out, std::string* error)
             return fail("expected a port after the frame");
         long frame, port;
         if (!ParseInt(frameWord, 0, 0x7fffffffL, &frame))
-            return fail("bad frame \"" + frameWord + "\"");
+            return fail("bad frame \"" + Shown(frameWord) + "\"");
         if (!ParseInt(portWord, 0, PAD_MAX_CONTROLLERS - 1, &port))
-            return fail("bad port \"" + portWord + "\" (0-3)");
+            return fail("bad port \"" + Shown(portWord) + "\" (0-3)");
         PadScriptLine sl{};
         sl.frame = static_cast<u32>(frame);
         sl.port = static_cast<int>(port);
@@ -111,7 +132,7 @@ bool PadScriptParse(const char* text, PadScript* out, std::string* error)
                     sl.status.triggerRight = static_cast<u8>(v);
                     continue;
                 }
-                return fail("bad value \"" + w + "\"");
+                return fail("bad value \"" + Shown(w) + "\"");
             }
             bool found = false;
             for (const Name& n : kButtons)
@@ -120,7 +141,7 @@ bool PadScriptParse(const char* text, PadScript* out, std::string* error)
                     found = true;
                 }
             if (!found)
-                return fail("unknown button \"" + w + "\"");
+                return fail("unknown button \"" + Shown(w) + "\"");
         }
         if (!any)
             return fail("expected a state after the port (\"-\" for none)");
@@ -148,4 +169,47 @@ void PadScriptState(const PadScript& script, u32 frame, int port, PADStatus* out
         if (l.port == port)
             *out = l.status;
     }
+}
+
+bool PadScriptLoadFile(const std::string& path, PadScript* out, std::string* error)
+{
+    out->lines.clear();
+    auto fail = [&](const std::string& msg) {
+        *error = Shown(path) + ": " + msg;
+        return false;
+    };
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return fail(errno == ENOENT ? "no such file" : "cannot be read");
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return fail("not a regular file");
+    }
+    if (st.st_size > kPadScriptMaxBytes) {
+        close(fd);
+        return fail("larger than " + std::to_string(kPadScriptMaxBytes) + " bytes");
+    }
+    std::string text(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t got = read(fd, &text[done], text.size() - done);
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    close(fd);
+    text.resize(done);
+    size_t nul = text.find('\0');
+    if (nul != std::string::npos) {
+        long line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(nul), '\n'));
+        *error = Shown(path) + ":" + std::to_string(line) + ": NUL byte";
+        return false;
+    }
+    std::string parseError;
+    if (!PadScriptParse(text.c_str(), out, &parseError)) {
+        *error = Shown(path) + ":" + parseError;
+        return false;
+    }
+    return true;
 }

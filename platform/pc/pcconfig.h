@@ -31,3 +31,12 @@ int PCQuitExitStatus();
 // Set while the process winds down: helper threads leave their loops and can be joined.
 bool PCShuttingDown();
 void PCBeginShutdown();
+
+// Damaged or missing disc data met during the run (an archive that does not open or is damaged,
+// a fatal drive error). Each file is named once on stderr, in every run; a headless run that met
+// one ends with status 3 (PCRunExitStatus), so scripted runs cannot pass over a broken disc.
+void PCReportDataError(const char* file, const char* problem);
+int PCDataErrorCount();
+// The process's exit status once the game has returned: the quit request's status, or 3 for a
+// headless run that met a data error.
+int PCRunExitStatus();

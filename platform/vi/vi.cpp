@@ -242,6 +242,20 @@ bool VIWritePNG(const char* path, const u8* rgba, int width, int height)
     return std::fclose(f) == 0;
 }
 
+static int sScreenshotFailures = 0;
+
+int VIScreenshotProblems()
+{
+    int problems = sScreenshotFailures;
+    for (const PCScreenshot& shot : PCGetConfig().screenshots)
+        if (shot.frame > static_cast<long>(sPresents)) {
+            std::fprintf(stderr, "pinvale: screenshot %s: frame %ld never reached (the run ended at frame %ld)\n",
+                         shot.path.c_str(), shot.frame, static_cast<long>(sPresents));
+            problems++;
+        }
+    return problems;
+}
+
 void VIFramePresented(VIReadPixelsFunc readPixels)
 {
     sPresents++;
@@ -258,10 +272,13 @@ void VIFramePresented(VIReadPixelsFunc readPixels)
             for (size_t i = 3; i < pixels.size(); i += 4)
                 pixels[i] = 255;
         }
-        if (haveFrame < 0)
-            std::fprintf(stderr, "screenshot %s: no picture to read\n", shot.path.c_str());
-        else if (!VIWritePNG(shot.path.c_str(), pixels.data(), 640, 480))
-            std::fprintf(stderr, "screenshot %s: cannot write\n", shot.path.c_str());
+        if (haveFrame < 0) {
+            std::fprintf(stderr, "pinvale: screenshot %s: no picture to read\n", shot.path.c_str());
+            sScreenshotFailures++;
+        } else if (!VIWritePNG(shot.path.c_str(), pixels.data(), 640, 480)) {
+            std::fprintf(stderr, "pinvale: screenshot %s: cannot write\n", shot.path.c_str());
+            sScreenshotFailures++;
+        }
     }
     PCPumpEvents();
     Pace();

@@ -27,6 +27,9 @@ u32 VIGetPresentCount();
 // --frames limit.
 typedef bool (*VIReadPixelsFunc)(u8* rgba640x480);  // top-down rows, 4 bytes a pixel
 void VIFramePresented(VIReadPixelsFunc readPixels);
+// At the end of a run: names each screenshot that could not be written or whose frame was never
+// presented, and returns how many there were.
+int VIScreenshotProblems();
 
 // Host video (window or headless GL). VIInit starts it: a window through SDL2 with an OpenGL
 // 3.3 core context, or headless (PCGetConfig().headless) an EGL surfaceless context on Mesa.

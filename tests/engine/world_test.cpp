@@ -407,3 +407,30 @@ TEST_F(WorldTest, WorldStreamRoundTripAndStaticGeometryIsDrawn)
     RpAtomicDestroy(a);
     RpWorldDestroy(back);
 }
+
+TEST_F(WorldTest, GeometryWithSeveralMorphTargetsKeepsEachTargetsNormals)
+{
+    // Each target's normals are read into one allocation of their own (the sanitizer build
+    // reports the extra targets' normals as leaked if they are allocated twice).
+    RpGeometry* g = TriangleGeometry(rpGEOMETRYNORMALS | rpGEOMETRYLIGHT, {1, 2, 3, 4}, {9, 8, 7, 6});
+    ASSERT_EQ(RpGeometryAddMorphTargets(g, 2), 1);
+    for (RwInt32 k = 0; k < 3; k++) {
+        RpMorphTarget* mt = RpGeometryGetMorphTarget(g, k);
+        ASSERT_NE(RpMorphTargetGetVertexNormals(mt), nullptr) << k;
+        for (RwInt32 v = 0; v < RpGeometryGetNumVertices(g); v++)
+            RpMorphTargetGetVertexNormals(mt)[v] = RwV3d{0.0f, static_cast<RwReal>(k), 1.0f};
+    }
+    std::vector<RwUInt8> bytes = WriteToMemory([&](RwStream* s) { ASSERT_NE(RpGeometryStreamWrite(g, s), nullptr); });
+    RwMemory mem;
+    RwStream* s = ReadFromMemory(bytes, &mem);
+    ASSERT_TRUE(RwStreamFindChunk(s, rwID_GEOMETRY, nullptr, nullptr));
+    RpGeometry* back = RpGeometryStreamRead(s);
+    RwStreamClose(s, nullptr);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(RpGeometryGetNumMorphTargets(back), 3);
+    EXPECT_TRUE(RpGeometryGetFlags(back) & rpGEOMETRYNORMALS);
+    for (RwInt32 k = 0; k < 3; k++)
+        EXPECT_EQ(RpMorphTargetGetVertexNormals(RpGeometryGetMorphTarget(back, k))[0].y, static_cast<RwReal>(k)) << k;
+    RpGeometryDestroy(back);
+    RpGeometryDestroy(g);
+}
