@@ -6,6 +6,7 @@
 #include "pc/pcevents.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 #include <png.h>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <X11/Xlib.h>  // last: its macros (Status, Bool, None) must not reach the headers above
 
 // The headless display is initialised once and never terminated: terminating unloads Mesa's
 // driver, whose process-lifetime allocations then show as leaks of an unknown module. The
@@ -85,6 +88,39 @@ static bool StartHeadless()
     return true;
 }
 
+// X errors (the window destroyed from outside, the display gone) request the quit, so the
+// shutdown runs in order instead of ending in Xlib's default handlers.
+static int OnXError(Display*, XErrorEvent* event)
+{
+    static bool sSaid = false;
+    if (!sSaid) {
+        sSaid = true;
+        std::fprintf(stderr, "pinvale: X error %d (request %d); quitting\n", event ? event->error_code : 0,
+                     event ? event->request_code : 0);
+    }
+    PCRequestQuit(1);
+    return 0;
+}
+
+static int OnXIOError(Display*)
+{
+    std::fprintf(stderr, "pinvale: the display connection was lost; quitting\n");
+    PCRequestQuit(1);
+    PCBeginShutdown();
+    std::fflush(nullptr);
+    std::_Exit(1);  // Xlib does not allow this handler to return
+}
+
+static void InstallXHandlers(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    XSetErrorHandler(OnXError);
+    XSetIOErrorHandler(OnXIOError);
+}
+
 static bool StartWindow()
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -101,6 +137,7 @@ static bool StartWindow()
         Fail(std::string("cannot open the window: ") + SDL_GetError());
         return false;
     }
+    InstallXHandlers(sWindow);
     sGL = SDL_GL_CreateContext(sWindow);
     if (!sGL) {
         Fail(std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
