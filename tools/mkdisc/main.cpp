@@ -388,6 +388,8 @@ int main(int argc, char** argv)
     if (list) {
         for (const std::string& n : MkBuilderNames())
             std::printf("%-12s %s\n", n.c_str(), MkDescribeKeys(*MkFindBuilder(n)).c_str());
+        for (const std::string& n : MkDesignNames())
+            std::printf("design=%s\n", n.c_str());
         return 0;
     }
     if (sManifestDir.empty() || discDir.empty()) {

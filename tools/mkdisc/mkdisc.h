@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "imagekit.h"
 #include "types.h"
 
 struct MkKey {
@@ -68,7 +69,24 @@ std::string MkDescribeKeys(const MkBuilder& builder);
 #define MKDISC_BUILDER(name, ...)                                                                                      \
     static const bool MKDISC_CONCAT(sMkBuilderRegistered_, __LINE__) = MkRegisterBuilder((name), __VA_ARGS__)
 
+// Picture designs: painters in C++ that the `texture` (DDS) and `picture` (BMP) builders run
+// for `design=NAME`. The image arrives sized by `size=WxH` (empty without it: the design then
+// sizes it); a `draw=` script runs after the design. A design reads no keys of its own (the
+// builders' keys are size, design and draw): a variant is another design.
+//
+//     static bool DrawThing(const MkRequest& req, MkImage* image, std::string* error);
+//     MKDISC_DESIGN("thing", DrawThing);
+typedef bool (*MkDesignFunc)(const MkRequest& req, MkImage* image, std::string* error);
+bool MkRegisterDesign(const char* name, MkDesignFunc fn);
+MkDesignFunc MkFindDesign(const std::string& name);
+std::vector<std::string> MkDesignNames();
+#define MKDISC_DESIGN(name, fn)                                                                                        \
+    static const bool MKDISC_CONCAT(sMkDesignRegistered_, __LINE__) = MkRegisterDesign((name), (fn))
+
 // Helpers for builders.
+// A colour parameter (#rrggbb or #rrggbbaa); fallback when absent, false with a message when malformed.
+bool MkGetColour(const MkParams& params, const std::string& key, const MkColour& fallback, MkColour* out,
+                 std::string* error);
 void MkPutBE16(std::vector<u8>* out, u16 v);
 void MkPutBE32(std::vector<u8>* out, u32 v);
 void MkPutLE16(std::vector<u8>* out, u16 v);

@@ -190,6 +190,44 @@ bool MkParams::Has(const std::string& key) const
     return values.count(key) != 0;
 }
 
+static std::map<std::string, MkDesignFunc>& Designs()
+{
+    static std::map<std::string, MkDesignFunc> designs;
+    return designs;
+}
+
+bool MkRegisterDesign(const char* name, MkDesignFunc fn)
+{
+    Designs()[name] = fn;
+    return true;
+}
+
+MkDesignFunc MkFindDesign(const std::string& name)
+{
+    auto it = Designs().find(name);
+    return it == Designs().end() ? nullptr : it->second;
+}
+
+std::vector<std::string> MkDesignNames()
+{
+    std::vector<std::string> names;
+    for (const auto& d : Designs())
+        names.push_back(d.first);
+    return names;
+}
+
+bool MkGetColour(const MkParams& params, const std::string& key, const MkColour& fallback, MkColour* out,
+                 std::string* error)
+{
+    *out = fallback;
+    if (!params.Has(key))
+        return true;
+    if (MkParseColour(params.Get(key), out))
+        return true;
+    *error = key + " must be #rrggbb or #rrggbbaa";
+    return false;
+}
+
 std::string MkParams::Get(const std::string& key, const std::string& fallback) const
 {
     CheckDeclared(*this, key);

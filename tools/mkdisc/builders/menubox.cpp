@@ -1,22 +1,14 @@
 // Menu-box textures: the screw panel's edge ("BLINE") and corner screw ("BCORNER"), and the
-// stages' pause card ("PAUSE"), drawn procedurally and written as DDS with the engine's writer.
+// stages' pause card ("PAUSE"), drawn procedurally and written as DDS through the image kit.
 //
 //   ART/INTRO/BLINE.DDS      boxline   [colour=#rrggbb]
 //   ART/INTRO/BCORNER.DDS    boxcorner [colour=#rrggbb]
 //   ART/BWLALLEY/PAUSE.DDS   pausecard [paper=#rrggbb] [border=#rrggbb]
 #include "mkdisc.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
-#include "rtdds.h"
-#include "rwcore.h"
 
 namespace {
 
@@ -45,35 +37,14 @@ u8 Byte(float v) { return static_cast<u8>(v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f
 template <typename Shade>
 bool WriteTexture(int width, int height, Shade shade, std::vector<u8>* out, std::string* error)
 {
-    static const bool engineReady = RwEngineInit(nullptr, 0, 0) != FALSE;
-    (void)engineReady;
-    RwImage* image = RwImageCreate(width, height, 32);
-    if (!image || !RwImageAllocatePixels(image)) {
-        if (image)
-            RwImageDestroy(image);
-        *error = "cannot make the image";
-        return false;
-    }
-    RwUInt8* pixels = RwImageGetPixels(image);
-    const int stride = RwImageGetStride(image);
+    MkImage image(width, height);
     for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-            shade(x, y, pixels + y * stride + x * 4);
-    const std::filesystem::path tmp =
-        std::filesystem::temp_directory_path() / ("mkdisc_menubox_" + std::to_string(::getpid()) + ".dds");
-    const bool written = RtDDSImageWrite(image, tmp.string().c_str()) != nullptr;
-    RwImageDestroy(image);
-    if (written) {
-        std::ifstream in(tmp, std::ios::binary);
-        out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    if (!written || out->empty()) {
-        *error = "cannot write the DDS image";
-        return false;
-    }
-    return true;
+        for (int x = 0; x < width; x++) {
+            u8 p[4];
+            shade(x, y, p);
+            image.At(x, y) = MkRGB(p[0], p[1], p[2], p[3]);
+        }
+    return MkEncodeDDS(image, out, error);
 }
 
 void Put(u8* p, Colour c, float light, float alpha)
