@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -305,8 +306,15 @@ void* OSGetArenaHi() { return reinterpret_cast<void*>(sArenaHi); }
 void OSSetArenaLo(void* lo) { sArenaLo = reinterpret_cast<uintptr_t>(lo); }
 void OSSetArenaHi(void* hi) { sArenaHi = reinterpret_cast<uintptr_t>(hi); }
 
+// Blocks of 128 KiB and more (rasters, unpack buffers, the shared shot block) come from their own
+// mappings and go back to the system when freed. A fixed threshold keeps glibc from raising it
+// after the first such free, which would put later large blocks in the heap, where each
+// front-end to game cycle fragments it and the resident size grows without bound.
+static const int kMmapThreshold = 128 * 1024;
+
 void* OSInitAlloc(void* arenaStart, void*, int maxHeaps)
 {
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     std::lock_guard<std::mutex> lock(sHeapLock);
     for (auto& h : sHeaps)
         h = HeapState{};
