@@ -1,6 +1,6 @@
 // The disc file system: buffered, read-only files over the disc library, installed as the
-// engine's eleven file functions; the blocking disc read that keeps the console alive while it
-// waits (and shows the disc-error screen); the disc-error screen itself.
+// engine's eleven file functions, and the blocking disc read that keeps the console alive while
+// it waits (the disc-error screen and the services it runs meanwhile: GCN/diskerror.h).
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -49,19 +49,3 @@ int dlFtell(void* record);
 // cannot start, or when the program quits while the read waits.
 long dlDVDRead(DVDFileInfo* file, void* buffer, long length, long offset);
 void DVDReadCallback(s32 result, DVDFileInfo* file);
-
-// --- disc-error screen ------------------------------------------------------------------------
-struct _BSPWorld;
-extern _BSPWorld ErrorWorld;
-extern _BSPWorld* ErrorWorldPointer;
-void GCNDiskErrorDisplayInit();
-void GCNDiskErrorDisplay(const char16_t* text, RwRGBA* colour, int frames);
-// The message for a drive status, or NULL when the status needs none.
-const char16_t* GCNDiskErrorText(s32 driveStatus);
-
-// Host extensions for tests: frames of the error screen drawn and the last text shown; the
-// error world taken down again (before the engine stops).
-void GCNDiskErrorDisplayTerm();
-long GCNDiskErrorFramesShown();
-const char16_t* GCNDiskErrorLastText();
-void GCNDiskErrorResetCounters();

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "GCN/dlfs.h"
+#include "GCN/diskerror.h"
 #include "GCN/gcn.h"
 #include "bowler/bowler.h"
 #include "rules/score.h"

@@ -1,5 +1,6 @@
 // The disc library over a folder, the buffered disc file system, the blocking read with the
 // drive states, and the texture-palette files.
+#include "GCN/diskerror.h"
 #include "GCN/dlfs.h"
 #include "GCN/gcn.h"
 #include "GCN/texPalette.h"

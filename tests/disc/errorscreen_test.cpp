@@ -1,4 +1,5 @@
 // The disc-error screen drawn through the engine's recording backend.
+#include "GCN/diskerror.h"
 #include "GCN/dlfs.h"
 #include "text/font.h"
 #include "shell/rware.h"
