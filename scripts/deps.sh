@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs to build, test and run on Debian 12.
 set -euo pipefail
-PKGS=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+PKGS=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format-14 python3 pkg-config
       libsdl2-dev libx11-dev libepoxy-dev zlib1g-dev libpng-dev libfreetype-dev fonts-dejavu-core
       libgtest-dev libgmock-dev libbenchmark-dev
       libgl1-mesa-dri libegl-mesa0 libegl1 mesa-utils xvfb xauth x11-utils)

@@ -2,6 +2,28 @@
 // time pause, the console reset (button thread and Start+X+B), and the heap behind the engine's
 // memory functions.
 #pragma once
+
+// --- called from the frame hub --------------------------------------------------------------
+// The console glue sits below the shell's input and engine utilities, the text, the menus and the
+// game, but the console's frame and the services it runs must reach some of them. These are all
+// of its upward calls (docs/architecture.md, "Include rules"); a new one is listed here and its
+// file named in the rules' table.
+//   RenderStart (gcn.cpp)     CameraControlGetCamera: the camera-control override (stand-in)
+//   RenderEnd (gcn.cpp)       Font_RenderBuffer: the deferred text; FadeRenderFadePlane: the fade;
+//                             MenuDraw, MenuProcess of GameErrorMenu, GameErrorDisplay and
+//                             GameErrorTimeOut: the modal error box; InputBlocked and InputCheck:
+//                             the input-block countdown and the box's input
+//   the disc-error screen     CameraCreate, CameraSize, CameraTranslate, CameraRotate,
+//   (diskerror.cpp)           CameraDestroy, CreateAmbientLight, CreateDirectionalLight,
+//                             SetLightColor: its world; Font_GetBuffering, Font_SetBuffering,
+//                             Font_SetRGBA, Font_SetSize, Font_WrapStrFloat: its text; the wait's
+//                             pass: GameErrorDisplay, LoadScreenDisplay, MemCardUpdate,
+//                             GCMemCardInitialized
+//   the controller-removed    GameErrorMenuCreate, GameErrorMenuActivate, GameErrorMenuDeactivate:
+//   box (pad.cpp)             the box; TextGetString: its texts; PauseMenuIsPaused: whether to
+//                             pause the audio; Bowlers: the removed controller's bowlers
+//   audio.cpp                 PauseMenuIsPaused: music switched on during a pause waits for the
+//                             resume; TextGetString: the music schemes' names
 #include <cstddef>
 
 struct _BSPWorld;
