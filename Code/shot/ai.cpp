@@ -127,7 +127,7 @@ void BallRollAI(short leave, float& x, float& vx, float& speed, float& spin, int
     // Only a leave spanning three or more columns is looked up; the records hold no other.
     const AIShotRecord* found = nullptr;
     if (!UseSpareBallAI(minCol, maxCol)) {
-        int count = table->count < AI_MAX_RECORDS ? table->count : AI_MAX_RECORDS;
+        int count = table->count < AI_MAX_RECORDS ? table->count : static_cast<int>(AI_MAX_RECORDS);
         for (int i = 0; i < count; i++)
             if (table->records[i].leave == leave) {
                 found = &table->records[i];
