@@ -1,6 +1,6 @@
 // Hostile and damaged archives, the two buffer modes, memory exhaustion, and an archive written
 // by an independent zlib program.
-#include "fucfixture.h"
+#include "archives_fixture.h"
 #include "shell/debug.h"
 
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Opening, lookup, reading, seeking, line reads and the open-file slots of the archive reader.
-#include "fucfixture.h"
+#include "archives_fixture.h"
 #include "core/rwinternal.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // Hierarchical animation, skinning and delta morphs.
-#include "worldfixture.h"
+#include "engine_fixture.h"
 #include "world/rpworldint.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // Pixels drawn by the GL backend on the headless context, read back from PNG screenshots.
-#include "enginefixture.h"
+#include "engine_fixture.h"
 #include "pc/pcconfig.h"
 #include "shell/ortho.h"
 #include "shell/rware.h"

@@ -1,5 +1,5 @@
 // Matrices, combine modes, frame hierarchies, frustum test.
-#include "enginefixture.h"
+#include "engine_fixture.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "rtpng.h"
 #include "vi/vi.h"
 #include "world/rpworldint.h"
-#include "worldfixture.h"
+#include "engine_fixture.h"
 
 #include <cmath>
 #include <cstdio>

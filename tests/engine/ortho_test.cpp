@@ -1,5 +1,5 @@
 // 2-D drawing in normalised screen coordinates, checked through the recording backend.
-#include "enginefixture.h"
+#include "engine_fixture.h"
 #include "shell/ortho.h"
 #include "shell/rware.h"
 

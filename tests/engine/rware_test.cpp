@@ -1,6 +1,5 @@
 // Engine start-up module: cameras, view windows, pin level of detail, dictionary clean-up.
-#include "enginefixture.h"
-#include "worldfixture.h"
+#include "engine_fixture.h"
 #include "dvd/dvd.h"
 #include "shell/debug.h"
 #include "text/font.h"

@@ -1,5 +1,5 @@
 // Streams, texture dictionaries, texture reads, images and their file formats, rasters.
-#include "enginefixture.h"
+#include "engine_fixture.h"
 #include "rtdds.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // Splines, collision, tables of contents, level of detail, material effects.
-#include "worldfixture.h"
+#include "engine_fixture.h"
 #include "world/rpworldint.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // into a camera texture with a parallel camera. Pixels are read back from the camera rasters.
 #include "modelkit.h"
 #include "vi/vi.h"
-#include "worldfixture.h"
+#include "engine_fixture.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // World objects: clones and worlds, reference counts, bounding spheres, streams, lighting.
-#include "worldfixture.h"
+#include "engine_fixture.h"
 #include "world/rpworldint.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Menu input: moving, wrapping, cancel, the item kinds, refusals, the reseed and the modal box.
-#include "menu_support.h"
+#include "menus_fixture.h"
 
 #include "shell/random.h"
 

@@ -1,5 +1,5 @@
 // Menu records, sizes, the pulse colour, meter cells and the help-bar hints.
-#include "menu_support.h"
+#include "menus_fixture.h"
 
 #include "text/font.h"
 #include "text/textstring.h"

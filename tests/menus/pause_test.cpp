@@ -1,5 +1,5 @@
 // The pause menu: opening on the bowler's controller, closing, the sub-menu, pages and gates.
-#include "menu_support.h"
+#include "menus_fixture.h"
 
 #include "bowler/bowler.h"
 #include "match/scene.h"

@@ -5,7 +5,7 @@
 #include "GCN/gcn.h"
 #include "bowler/bowler.h"
 #include "dvd/dvd.h"
-#include "engine/enginefixture.h"
+#include "engine/engine_fixture.h"
 #include "pc/pcconfig.h"
 #include "text/font.h"
 #include "archive/fucuse.h"
@@ -16,6 +16,7 @@
 #include "shell/rware.h"
 #include "match/scene.h"
 #include "standin/standin.h"
+#include "support/fontload.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -47,25 +48,12 @@ struct MenuPictures : ::testing::Test {
         RwTexDictionarySetCurrent(RwTexDictionaryCreate());
         cam = CameraCreate(640, 480, 1);
         ASSERT_NE(cam, nullptr);
-        if (const char* disc = std::getenv("PINVALE_DISC"))
-            PCGetConfig().discDir = disc;
-        DVDTestSetSynchronous(TRUE);
-        static int instance;
-        _rwDolphinFSOpen(&instance, 0, 48);
-        FUCOpen(reinterpret_cast<char*>(arialbd4_fuc), 0, 1);
-        Font_Load(FONT_ARIALBD);
-        FUCClose();
-        FUCOpen(const_cast<char*>("GCNFUCS/MAINMENU.FUC"), 0, 0);
-        Font_Init();
-        Font_Load(FONT_ARIALNARROW);
-        FUCClose();
-        FUCOpen(const_cast<char*>("GCNFUCS/BWLALLEY.FUC"), 0, 0);
-        Font_Load(FONT_FRESCPT);
-        FUCClose();
+        TestMountDisc();
+        ASSERT_TRUE(TestLoadFonts());
         BoxLineTexture = ReadTexture("GCNFUCS/MAINMENU.FUC", "ART\\INTRO\\", "BLINE");
         BoxCornerTexture = ReadTexture("GCNFUCS/MAINMENU.FUC", "ART\\INTRO\\", "BCORNER");
         PauseCard = ReadTexture("GCNFUCS/BWLALLEY.FUC", "ART\\BWLALLEY\\", "PAUSE");
-        _rwDolphinFSClose(&instance, 0, 48);  // host files again, for the screenshots
+        TestUnmountDisc();  // host files again, for the screenshots
         Font_SetLanguage(LANGUAGE_ENGLISH);
         std::filesystem::create_directories(dir);
     }

@@ -4,7 +4,7 @@
 #include "rules/tourney.h"
 
 #include "bowler/bowler.h"
-#include "rules_support.h"
+#include "rules_fixture.h"
 #include "shell/main.h"
 #include "shell/random.h"
 #include "shot/reaction.h"

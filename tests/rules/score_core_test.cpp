@@ -1,6 +1,6 @@
 // The scoring core as a pure function of the counts (the form simulated games use).
 #include "rules/score.h"
-#include "rules_support.h"
+#include "rules_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "bowler/bowler.h"
 #include "rules/unlockables.h"
-#include "rules_support.h"
+#include "rules_fixture.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "match/replay.h"
-#include "rules_support.h"
+#include "rules_fixture.h"
 
 #include <gtest/gtest.h>
 

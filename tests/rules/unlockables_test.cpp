@@ -3,7 +3,7 @@
 #include "bowler/bowler.h"
 #include "menu/menu.h"
 #include "text/textstring.h"
-#include "engine/enginefixture.h"
+#include "engine/engine_fixture.h"
 #include "standin/standin.h"
 
 #include <gtest/gtest.h>

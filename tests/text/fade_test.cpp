@@ -5,7 +5,7 @@
 #include "menu/fade.h"
 #include "menu/menu.h"
 #include "standin/trace.h"
-#include "textfixture.h"
+#include "text_fixture.h"
 
 namespace {
 

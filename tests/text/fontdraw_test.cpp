@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "textfixture.h"
+#include "text_fixture.h"
 
 namespace {
 

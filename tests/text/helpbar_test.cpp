@@ -7,7 +7,7 @@
 
 #include "menu/helpbar.h"
 #include "menu/pausemenu.h"
-#include "textfixture.h"
+#include "text_fixture.h"
 
 namespace {
 

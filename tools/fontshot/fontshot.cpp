@@ -14,32 +14,10 @@
 #include "shell/ortho.h"
 #include "shell/rware.h"
 #include "text/widestr.h"
+#include "support/fontload.h"
 #include "vi/vi.h"
 
 namespace {
-
-void LoadFonts()
-{
-    FUCOpen(reinterpret_cast<char*>(arialbd4_fuc), 0, 1);
-    Font_Load(FONT_ARIALBD);
-    FUCClose();
-    FUCOpen(const_cast<char*>("GCNFUCS/MAINMENU.FUC"), 0, 0);
-    Font_Init();
-    Font_Load(FONT_ARIALNARROW);
-    FUCClose();
-    const struct {
-        const char* archive;
-        int font;
-    } stages[] = {{"GCNFUCS/BWLALLEY.FUC", FONT_FRESCPT}, {"GCNFUCS/PIRASHIP.FUC", FONT_LUCIDA},
-                  {"GCNFUCS/TROPICAL.FUC", FONT_SIGGY},   {"GCNFUCS/EGYPT.FUC", FONT_PAPYRUS},
-                  {"GCNFUCS/CASTLE.FUC", FONT_CLOI},      {"GCNFUCS/LUNAR.FUC", FONT_DIGITAL},
-                  {"GCNFUCS/WESTERN.FUC", FONT_WESTFNT},  {"GCNFUCS/JAPAN.FUC", FONT_JAPANFNT}};
-    for (const auto& s : stages) {
-        FUCOpen(const_cast<char*>(s.archive), 0, 0);
-        Font_Load(s.font);
-        FUCClose();
-    }
-}
 
 void DrawScreen(RwCamera* camera)
 {
@@ -100,12 +78,10 @@ int main(int argc, char** argv)
     }
     DVDTestSetSynchronous(TRUE);
     Font_SetLanguage(LANGUAGE_ENGLISH);
-    LoadFonts();
-    for (const FontFace& f : font_face)
-        if (f.texture == nullptr) {
-            std::fprintf(stderr, "fontshot: a font atlas is missing\n");
-            return 1;
-        }
+    if (!TestLoadFonts()) {
+        std::fprintf(stderr, "fontshot: a font atlas is missing\n");
+        return 1;
+    }
 
     RwCamera* camera = CameraCreate(RsGlobal.width, RsGlobal.height, 1);
     RwRGBA background = {40, 44, 60, 255};

@@ -8,7 +8,7 @@
 #include "ax/ax.h"
 #include "ax/sp.h"
 #include "ax/spbank.h"
-#include "engine/enginefixture.h"
+#include "engine/engine_fixture.h"
 #include "os/os.h"
 #include "pad/pad.h"
 #include "pad/padscript.h"

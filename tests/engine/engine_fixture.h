@@ -1,5 +1,6 @@
-// Engine with the world layer and toolkits attached, on the recording backend (or GL on the
-// headless context), and small builders of test geometry.
+// The engine tests' fixtures: the engine started for one test on the recording backend, or
+// (GLTest) the GL backend on the headless context; with the world layer and toolkits attached
+// (WorldTest), and small builders of test geometry.
 #pragma once
 #include "rpcollis.h"
 #include "rpdmorph.h"
@@ -9,13 +10,76 @@
 #include "rpskin.h"
 #include "rpspline.h"
 #include "rpworld.h"
+#include "rtbmp.h"
+#include "rtpng.h"
 #include "rttoc.h"
 #include "rwcore.h"
 #include "rwhost.h"
+#include "vi/vi.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+inline void StartEngine(RwBackendType backend)
+{
+    ASSERT_TRUE(RwEngineSetBackend(backend));
+    ASSERT_TRUE(RwEngineInit(nullptr, 0, 0));
+    RwEngineOpenParams params = {nullptr};
+    ASSERT_TRUE(RwEngineOpen(&params));
+    ASSERT_TRUE(RwEngineStart());
+    RwImageRegisterImageFormat("bmp", RtBMPImageRead, RtBMPImageWrite);
+    RwImageRegisterImageFormat("png", RtPNGImageRead, RtPNGImageWrite);
+    RwImageSetPath("");
+}
+
+inline void StopEngine()
+{
+    RwEngineStop();
+    RwEngineClose();
+    RwEngineTerm();
+    RwEngineSetBackend(rwBACKENDNONE);
+}
+
+struct EngineTest : ::testing::Test {
+    void SetUp() override
+    {
+        StartEngine(rwBACKENDTRACE);
+        RwTraceClear();
+    }
+    void TearDown() override { StopEngine(); }
+};
+
+// The recording log's records of one kind.
+inline std::vector<RwTraceRecord> TraceOf(RwTraceKind kind)
+{
+    RwInt32 n = 0;
+    const RwTraceRecord* r = RwTraceGetRecords(&n);
+    std::vector<RwTraceRecord> out;
+    for (RwInt32 i = 0; i < n; i++)
+        if (r[i].kind == kind)
+            out.push_back(r[i]);
+    return out;
+}
+
+// A camera with a colour (and depth) raster and a frame, for tests.
+inline RwCamera* TestCamera(RwInt32 w, RwInt32 h)
+{
+    RwCamera* c = RwCameraCreate();
+    RwCameraSetFrame(c, RwFrameCreate());
+    RwCameraSetRaster(c, RwRasterCreate(w, h, 0, rwRASTERTYPECAMERA));
+    RwCameraSetZRaster(c, RwRasterCreate(w, h, 0, rwRASTERTYPEZBUFFER));
+    return c;
+}
+inline void DestroyTestCamera(RwCamera* c)
+{
+    RwFrame* f = RwCameraGetFrame(c);
+    RwCameraSetFrame(c, nullptr);
+    RwFrameDestroy(f);
+    RwRasterDestroy(RwCameraGetRaster(c));
+    RwRasterDestroy(RwCameraGetZRaster(c));
+    RwCameraDestroy(c);
+}
 
 // Plug-ins attach once per process, before the first engine start.
 inline void AttachWorldPlugins()
