@@ -1,6 +1,6 @@
 // Computer shots: table files read through the archive, refused and short files, and the shot
 // choice on a small hand-made table.
-#include "archives/fucfixture.h"
+#include "archives/archives_fixture.h"
 #include "physics/oil.h"
 #include "physics/p_main.h"
 #include "shell/debug.h"
