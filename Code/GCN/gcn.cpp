@@ -12,6 +12,7 @@
 #include "pc/pcconfig.h"
 #include "shell/debug.h"
 #include "shell/main.h"
+#include "match/camera.h"
 #include "standin/standin.h"
 #include "text/font.h"
 #include "menu/fade.h"

@@ -16,6 +16,7 @@
 #include "shell/random.h"
 #include "shot/reaction.h"
 #include "match/scene.h"
+#include "match/letterfx.h"
 #include "standin/standin.h"
 #include "menu/menu.h"
 #include "text/font.h"

@@ -17,6 +17,7 @@
 #include "menu/fade.h"
 #include "text/font.h"
 #include "match/scene.h"
+#include "match/camera.h"
 #include "standin/standin.h"
 #include "menu/pausemenu.h"
 #include "GCN/dlfs.h"

@@ -8,3 +8,6 @@ extern float mAimX;
 // The arrow model and its mirror image on the indoor alleys (NULL elsewhere).
 extern RpClump* AimArrow;
 extern RpClump* ReflectedAimArrow;
+
+// Ends the bowler close-up intro (the skip of a letter message).
+void BowlerCloseupCancel();

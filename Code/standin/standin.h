@@ -10,7 +10,6 @@ struct RwTexture;
 #include "shell/rware.h"  // _BSPWorld, RwCamera
 
 // --- neighbours the engine start-up module calls --------------------------------------------------
-RwCamera* CameraControlGetCamera();      // match cameras: the override camera (none)
 extern RwTexDictionary* pBowlerTexDict;  // bowler models' dictionary
 extern RwTexDictionary* pLoadTexDict;    // load screen's dictionary
 void HandleMeter(_MYBOWLER* bowler);     // the two-click meter
@@ -23,9 +22,6 @@ int StandinTakeReactionLevel();
 // --- match presentation -----------------------------------------------------------------------
 extern unsigned char* pBigEmptyBuffer;
 void FakeBowlersAllocate();
-void LoadLetterFXTextures();
-void LoadLetterFXGeometry();
-void UnLoadLetterFXAssets();
 void SceneRenderLoading(RwCamera* camera);
 void LoadSceneAssets();
 void UnloadSceneAssets();
@@ -51,6 +47,8 @@ void GolfModeLoop();
 void PracticeLoop();
 void DemoLoop();
 void DemoInitializeShadows();
+// Ends the attract demo (the skip input).
+void DemoEnd();
 
 // --- front end and memory card ----------------------------------------------------------------
 extern _BSPWorld* IntroWorldPointer;

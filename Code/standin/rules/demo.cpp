@@ -19,3 +19,5 @@ void DemoLoop()
 }
 
 void DemoInitializeShadows() { StandinTrace("DemoInitializeShadows"); }
+
+void DemoEnd() { StandinTrace("DemoEnd"); }
