@@ -4,7 +4,11 @@
 // Common parameters: colour=#rrggbb (the material), texture=NAME, prelit=0|1 (default 1),
 // lit=0|1 (default 0), shade=0|1 (prelit colours from a sky light, default 1).
 #include "mkdisc.h"
+#include "match/letterfx.h"
 #include "modelkit.h"
+#include "rpmatfx.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -226,28 +230,118 @@ static bool BuildSpline(const MkRequest& req, std::vector<u8>* out, std::string*
 }
 MKDISC_BUILDER("spline", BuildSpline, "points=rows type=int");
 
-// text=CHARS height=H: a table of contents, then one block-letter clump per character, each
-// with a textured first material (ready for an environment map).
+// A letter's mesh centred on x = 0 (the layout spaces letters by their half widths). Letters
+// stand on a line through the middle of the capitals; a symbol is centred on its own ink.
+static MkMesh CentredLetter(MkMesh m, float fit, bool symbol, float capMiddle)
+{
+    if (m.pos.empty())
+        return m;
+    float x0 = m.pos[0].x, x1 = x0, y0 = m.pos[0].y, y1 = y0;
+    for (const RwV3d& p : m.pos) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    const float cx = (x0 + x1) / 2, cy = symbol ? (y0 + y1) / 2 : capMiddle;
+    for (RwV3d& p : m.pos) {
+        p.x = (p.x - cx) * fit;
+        p.y = (p.y - cy) * (symbol ? fit : 1.0f);
+    }
+    return m;
+}
+
+// text=CHARS height=H (the em): a table of contents, then one block-letter clump per character
+// (gid = the character), then the symbols="GID:CODEPOINT,..." (hex; a glyph of the face stands
+// for a code that is no character). widths=english fits each letter to its advance in the
+// game's width table (a letter's x scale, at most 45 percent either way; a symbol to 90 percent
+// of its advance). The first material is textured and, with envmap=NAME, environment-mapped.
 static bool BuildLetterSet(const MkRequest& req, std::vector<u8>* out, std::string* error)
 {
     MkEngineReady();
-    std::string text = req.params.Get("text", "ABC");
-    float height = (float)req.params.GetFloat("height", 1);
+    const MkParams& p = req.params;
+    const float height = (float)p.GetFloat("height", 1);
+    const float depth = (float)p.GetFloat("depth", 0.25);
+    const int cells = (int)p.GetInt("cells", 12);
+    const bool fitWidths = p.Get("widths") == "english";
+    struct Glyph {
+        RwUInt32 gid;
+        char32_t code;
+        bool symbol;
+    };
+    std::vector<Glyph> glyphs;
+    for (char ch : p.Get("text", "ABC"))
+        glyphs.push_back({(RwUInt32)(unsigned char)ch, (char32_t)(unsigned char)ch, false});
+    std::stringstream all(p.Get("symbols"));
+    std::string item;
+    while (std::getline(all, item, ',')) {
+        const size_t colon = item.find(':');
+        char* end = nullptr;
+        const unsigned long gid = std::strtoul(item.c_str(), &end, 16);
+        const unsigned long code = colon == std::string::npos ? 0 : std::strtoul(item.c_str() + colon + 1, nullptr, 16);
+        if (colon == std::string::npos || end != item.c_str() + colon || gid > 0xFF || code == 0 || code > 0x10FFFF) {
+            *error = "symbols: \"" + item + "\" is not GID:CODEPOINT in hex";
+            return false;
+        }
+        glyphs.push_back({(RwUInt32)gid, (char32_t)code, true});
+    }
+    // The middle of the capitals: half the height of an "H".
+    const MkMesh h = MkText(U'H', height, depth, cells);
+    float capTop = 0;
+    for (const RwV3d& v : h.pos)
+        capTop = std::max(capTop, v.y);
+    std::vector<MkMaterial> mats = Materials(p);
     std::vector<RpClump*> clumps;
     std::vector<RwUInt32> gids;
-    std::vector<MkMaterial> mats = Materials(req.params);
-    for (char ch : text) {
-        MkMesh m = MkText((unsigned char)ch, height, (float)req.params.GetFloat("depth", 0.25),
-                          (int)req.params.GetInt("cells", 12));
+    for (const Glyph& g : glyphs) {
+        RwReal advance = 0;
+        MkMesh m = MkText(g.code, height, depth, cells, &advance);
         if (m.tris.empty())
             m = MkBox(height * 0.1f, height * 0.1f, height * 0.1f);  // a glyph the face lacks: a dot
-        m.Shade(RwRGBA{255, 255, 255, 255}, 0.6f, 0.4f);
-        clumps.push_back(MkClump({m}, mats, true, true));
-        gids.push_back((RwUInt32)(unsigned char)ch);
+        float fit = 1;
+        const int width = g.gid < 256 ? LetterFX_EnglishWidth[g.gid] : -1;
+        if (fitWidths && width > 0) {
+            if (g.symbol) {
+                float x0 = m.pos[0].x, x1 = x0;
+                for (const RwV3d& v : m.pos)
+                    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+                fit = x1 > x0 ? 0.9f * (float)width / (x1 - x0) : 1;
+            } else if (advance > 0) {
+                fit = std::clamp((float)width / advance, 0.55f, 1.45f);
+            }
+        }
+        m = CentredLetter(m, fit, g.symbol, capTop / 2);
+        // One picture over the whole letter, not one per block.
+        for (size_t k = 0; k < m.pos.size(); k++)
+            m.uv[k] = {0.5f + m.pos[k].x / (2 * height), 0.5f - m.pos[k].y / (2 * height)};
+        RpClump* c = MkClump({m}, mats, false, true);
+        if (!c) {
+            *error = "could not make a letter";
+            for (RpClump* made : clumps)
+                RpClumpDestroy(made);
+            return false;
+        }
+        if (p.Has("envmap")) {
+            RpAtomic* a = nullptr;
+            RpClumpForAllAtomics(
+                c, [](RpAtomic* at, void* data) { return *(RpAtomic**)data = at, (RpAtomic*)NULL; }, &a);
+            RpGeometry* geo = a ? RpAtomicGetGeometry(a) : NULL;
+            RpMaterial* mat = geo && RpGeometryGetNumMaterials(geo) > 0 ? RpGeometryGetMaterial(geo, 0) : NULL;
+            RwTexture* map = RwTextureCreate(NULL);
+            if (mat && map) {
+                RwTextureSetName(map, p.Get("envmap").c_str());
+                RpMatFXMaterialSetEffects(mat, rpMATFXEFFECTENVMAP);
+                RpMatFXMaterialSetupEnvMap(mat, map, NULL, FALSE, (float)p.GetFloat("shine", 0.5));
+            }
+            if (map)
+                RwTextureDestroy(map);  // the material holds its own reference
+        }
+        clumps.push_back(c);
+        gids.push_back(g.gid);
     }
     bool ok = Emit(MkWriteClumpsWithTOC(clumps, gids), out, error, "letter set");
     for (RpClump* c : clumps)
         RpClumpDestroy(c);
     return ok;
 }
-MKDISC_BUILDER("letterset", BuildLetterSet, MATERIAL_KEYS " text=text height=number depth=number cells=int");
+MKDISC_BUILDER("letterset", BuildLetterSet,
+               MATERIAL_KEYS " text=text height=number depth=number cells=int symbols=text widths=font|english"
+                             " envmap=text shine=number");
