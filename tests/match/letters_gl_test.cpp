@@ -14,6 +14,7 @@
 #include "text/font.h"
 #include "vi/vi.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -139,4 +140,38 @@ TEST_F(LetterPictures, StrikeInBrassAtRestAndMidEntry)
     EXPECT_GT(Brass(320, 180, 520, 300), 2000);
     EXPECT_EQ(Brass(0, 0, 640, 60), 0);
     EXPECT_EQ(Brass(0, 420, 640, 480), 0);
+}
+
+TEST_F(LetterPictures, EachLetterOfTheSetFitsItsAdvance)
+{
+    ASSERT_EQ(NumLetters, 70);
+    // Every character with a model: its ink is at most its advance, centred on its place.
+    for (int c = 0; c < 256; c++) {
+        const int index = LetterFXASCIITranslation[c];
+        if (index < 0 || c == 0x60)  // the grave accent borrows the model of 0x80
+            continue;
+        RpAtomic* atomic = nullptr;
+        RpClumpForAllAtomics(LetterClumps[index], GetAtomic, &atomic);
+        ASSERT_NE(atomic, nullptr) << c;
+        RpGeometry* g = RpAtomicGetGeometry(atomic);
+        const RwV3d* v = RpMorphTargetGetVertices(RpGeometryGetMorphTarget(g, 0));
+        float x0 = v[0].x, x1 = v[0].x;
+        for (int k = 0; k < RpGeometryGetNumVertices(g); k++)
+            x0 = std::min(x0, v[k].x), x1 = std::max(x1, v[k].x);
+        const float width = static_cast<float>(LetterFXWidth[c]);
+        EXPECT_LE(x1 - x0, width + 0.01f) << "character " << c;
+        EXPECT_GE(x1 - x0, 0.25f * width) << "character " << c;
+        EXPECT_NEAR(x0 + x1, 0, 0.01f) << "character " << c;
+        if (c == 'M') {
+            EXPECT_NEAR(x1 - x0, 82, 10);
+        }
+    }
+    // A look at wide and narrow letters and the four symbols, at rest.
+    InitializeLetterFX(u"Wil,\u0080\u0081\u0082\u0083", 0);
+    ActiveEntry = EntryFunctions[2];
+    InitializeFunctions[2]();
+    for (int frame = 1; frame <= 61; frame++)
+        Frame();
+    Shoot("symbols.png");
+    EXPECT_GT(Brass(0, 0, 640, 480), 2000);
 }

@@ -252,8 +252,8 @@ static MkMesh CentredLetter(MkMesh m, float fit, bool symbol, float capMiddle)
 // text=CHARS height=H (the em): a table of contents, then one block-letter clump per character
 // (gid = the character), then the symbols="GID:CODEPOINT,..." (hex; a glyph of the face stands
 // for a code that is no character). widths=english fits each letter to its advance in the
-// game's width table (a letter's x scale, at most 45 percent either way; a symbol to 90 percent
-// of its advance). The first material is textured and, with envmap=NAME, environment-mapped.
+// game's width table: its ink to 90 percent of the advance (a letter by its x scale, between
+// 0.55 and 1.25; a symbol as a whole). The first material is textured and, with envmap=NAME, environment-mapped.
 static bool BuildLetterSet(const MkRequest& req, std::vector<u8>* out, std::string* error)
 {
     MkEngineReady();
@@ -292,21 +292,19 @@ static bool BuildLetterSet(const MkRequest& req, std::vector<u8>* out, std::stri
     std::vector<RpClump*> clumps;
     std::vector<RwUInt32> gids;
     for (const Glyph& g : glyphs) {
-        RwReal advance = 0;
-        MkMesh m = MkText(g.code, height, depth, cells, &advance);
+        MkMesh m = MkText(g.code, height, depth, cells);
         if (m.tris.empty())
             m = MkBox(height * 0.1f, height * 0.1f, height * 0.1f);  // a glyph the face lacks: a dot
         float fit = 1;
         const int width = g.gid < 256 ? LetterFX_EnglishWidth[g.gid] : -1;
-        if (fitWidths && width > 0) {
-            if (g.symbol) {
-                float x0 = m.pos[0].x, x1 = x0;
-                for (const RwV3d& v : m.pos)
-                    x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
-                fit = x1 > x0 ? 0.9f * (float)width / (x1 - x0) : 1;
-            } else if (advance > 0) {
-                fit = std::clamp((float)width / advance, 0.55f, 1.45f);
-            }
+        float x0 = m.pos[0].x, x1 = x0;
+        for (const RwV3d& v : m.pos)
+            x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+        if (fitWidths && width > 0 && x1 > x0) {
+            // The ink to 90 percent of the advance; narrow letters widen by a quarter at most.
+            fit = 0.9f * (float)width / (x1 - x0);
+            if (!g.symbol)
+                fit = std::clamp(fit, 0.55f, 1.25f);
         }
         m = CentredLetter(m, fit, g.symbol, capTop / 2);
         // One picture over the whole letter, not one per block.
