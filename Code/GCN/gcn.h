@@ -8,7 +8,7 @@
 // game, but the console's frame and the services it runs must reach some of them. These are all
 // of its upward calls (docs/architecture.md, "Include rules"); a new one is listed here and its
 // file named in the rules' table.
-//   RenderStart (gcn.cpp)     CameraControlGetCamera: the camera-control override (stand-in)
+//   RenderStart (gcn.cpp)     CameraControlGetCamera: the camera-control override (match/camera.h)
 //   RenderEnd (gcn.cpp)       Font_RenderBuffer: the deferred text; FadeRenderFadePlane: the fade;
 //                             MenuDraw, MenuProcess of GameErrorMenu, GameErrorDisplay and
 //                             GameErrorTimeOut: the modal error box; InputBlocked and InputCheck:

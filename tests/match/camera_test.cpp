@@ -1,6 +1,6 @@
 // Match cameras: the choice per phase under seeded draws, the switch to the pin view, the fixed
 // camera frames and the look-at helpers.
-#include "engine/worldfixture.h"
+#include "engine/engine_fixture.h"
 #include "match/camera.h"
 #include "shell/random.h"
 #include "shell/rware.h"

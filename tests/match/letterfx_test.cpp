@@ -3,8 +3,7 @@
 #include "GCN/gcn.h"
 #include "GCN/pad.h"
 #include "bowler/bowler.h"
-#include "engine/enginefixture.h"
-#include "engine/worldfixture.h"
+#include "engine/engine_fixture.h"
 #include "match/letterfx.h"
 #include "menu/menu.h"
 #include "modelkit.h"
@@ -198,8 +197,8 @@ TEST_F(LetterTest, StagesLastTheirFrames)
     struct Exit {
         float dx, dy;
         int frames;
-    } exits[10] = {{1, 0, 60}, {1, 0, 60}, {-1, 0, 60}, {-1, 0, 60}, {0, -1, 60},
-                   {0, -1, 60}, {0, 1, 60}, {0, 1, 60}, {0, 0, 176}, {0, 0, 176}};
+    } exits[10] = {{1, 0, 60},  {1, 0, 60}, {-1, 0, 60}, {-1, 0, 60}, {0, -1, 60},
+                   {0, -1, 60}, {0, 1, 60}, {0, 1, 60},  {0, 0, 176}, {0, 0, 176}};
     for (int x = 0; x < 10; x++) {
         Start(u"OK", 2, x);
         FramesInStage();

@@ -5,6 +5,7 @@
 // lit=0|1 (default 0), shade=0|1 (prelit colours from a sky light, default 1).
 #include "mkdisc.h"
 #include "match/letterfx.h"
+#include "shell/rware.h"
 #include "modelkit.h"
 #include "rpmatfx.h"
 
@@ -258,9 +259,9 @@ static bool BuildLetterSet(const MkRequest& req, std::vector<u8>* out, std::stri
 {
     MkEngineReady();
     const MkParams& p = req.params;
-    const float height = (float)p.GetFloat("height", 1);
-    const float depth = (float)p.GetFloat("depth", 0.25);
-    const int cells = (int)p.GetInt("cells", 12);
+    const float height = static_cast<float>(p.GetFloat("height", 1));
+    const float depth = static_cast<float>(p.GetFloat("depth", 0.25));
+    const int cells = static_cast<int>(p.GetInt("cells", 12));
     const bool fitWidths = p.Get("widths") == "english";
     struct Glyph {
         RwUInt32 gid;
@@ -269,7 +270,7 @@ static bool BuildLetterSet(const MkRequest& req, std::vector<u8>* out, std::stri
     };
     std::vector<Glyph> glyphs;
     for (char ch : p.Get("text", "ABC"))
-        glyphs.push_back({(RwUInt32)(unsigned char)ch, (char32_t)(unsigned char)ch, false});
+        glyphs.push_back({static_cast<unsigned char>(ch), static_cast<unsigned char>(ch), false});
     std::stringstream all(p.Get("symbols"));
     std::string item;
     while (std::getline(all, item, ',')) {
@@ -281,7 +282,7 @@ static bool BuildLetterSet(const MkRequest& req, std::vector<u8>* out, std::stri
             *error = "symbols: \"" + item + "\" is not GID:CODEPOINT in hex";
             return false;
         }
-        glyphs.push_back({(RwUInt32)gid, (char32_t)code, true});
+        glyphs.push_back({static_cast<RwUInt32>(gid), static_cast<char32_t>(code), true});
     }
     // The middle of the capitals: half the height of an "H".
     const MkMesh h = MkText(U'H', height, depth, cells);
@@ -302,7 +303,7 @@ static bool BuildLetterSet(const MkRequest& req, std::vector<u8>* out, std::stri
             x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
         if (fitWidths && width > 0 && x1 > x0) {
             // The ink to 90 percent of the advance; narrow letters widen by a quarter at most.
-            fit = 0.9f * (float)width / (x1 - x0);
+            fit = 0.9f * static_cast<float>(width) / (x1 - x0);
             if (!g.symbol)
                 fit = std::clamp(fit, 0.55f, 1.25f);
         }
@@ -319,15 +320,14 @@ static bool BuildLetterSet(const MkRequest& req, std::vector<u8>* out, std::stri
         }
         if (p.Has("envmap")) {
             RpAtomic* a = nullptr;
-            RpClumpForAllAtomics(
-                c, [](RpAtomic* at, void* data) { return *(RpAtomic**)data = at, (RpAtomic*)NULL; }, &a);
-            RpGeometry* geo = a ? RpAtomicGetGeometry(a) : NULL;
-            RpMaterial* mat = geo && RpGeometryGetNumMaterials(geo) > 0 ? RpGeometryGetMaterial(geo, 0) : NULL;
-            RwTexture* map = RwTextureCreate(NULL);
+            RpClumpForAllAtomics(c, GetAtomic, &a);
+            RpGeometry* geo = a ? RpAtomicGetGeometry(a) : nullptr;
+            RpMaterial* mat = geo && RpGeometryGetNumMaterials(geo) > 0 ? RpGeometryGetMaterial(geo, 0) : nullptr;
+            RwTexture* map = RwTextureCreate(nullptr);  // a name only: the reader loads the map by name
             if (mat && map) {
                 RwTextureSetName(map, p.Get("envmap").c_str());
                 RpMatFXMaterialSetEffects(mat, rpMATFXEFFECTENVMAP);
-                RpMatFXMaterialSetupEnvMap(mat, map, NULL, FALSE, (float)p.GetFloat("shine", 0.5));
+                RpMatFXMaterialSetupEnvMap(mat, map, nullptr, FALSE, static_cast<float>(p.GetFloat("shine", 0.5)));
             }
             if (map)
                 RwTextureDestroy(map);  // the material holds its own reference
