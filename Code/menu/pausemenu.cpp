@@ -70,6 +70,7 @@ void PauseSubMenuCreate(const char16_t* headline, float minWidth)
     if (minWidth != 0.0f)
         MenuSetMinWidth(&PauseSubMenu, minWidth);
     PauseSubMenu.style.backgroundTexture = PauseCard;
+    ScreenFunctionCallback = nullptr;  // as PauseMenuCreate: a page that opens a sub-menu gives way to it
 }
 
 void PauseSubMenuSetMessage(const char16_t* message) { MenuSetMessage(&PauseSubMenu, message); }

@@ -12,6 +12,14 @@ namespace {
 int gPageFrames = 0;
 void CountingPage(_MYBOWLER*) { gPageFrames++; }
 void OpenSubMenu(int) { PauseSubMenuActivate(0); }
+// A page that asks a question in a sub-menu of its own (a mode's confirmation page).
+void AskingPage(_MYBOWLER*)
+{
+    gPageFrames++;
+    PauseSubMenuCreate(u"Really?", 0.0f);
+    PauseSubMenuInsertItem(u"Back", PauseSubMenuEnd);
+    PauseSubMenuActivate(0);
+}
 
 class Pause : public MenuTest {
 protected:
@@ -171,6 +179,20 @@ TEST_F(Pause, APageRunsInsteadOfTheMenusUntilItsCallback)
     EXPECT_EQ(PauseMenuIsPaused(), 0);
     EXPECT_EQ(FadeGetState(), FADE_OUT);
     EXPECT_EQ(TakeSounds(), (std::vector<int>{2, 1, 1, 1}));
+}
+
+TEST_F(Pause, APageThatOpensASubMenuHandsTheFrameToIt)
+{
+    PressAndRun("1 Start");
+    PauseMenuSetScreen(AskingPage);
+    Run();
+    EXPECT_EQ(gPageFrames, 1);
+    EXPECT_EQ(ScreenFunctionCallback, nullptr) << "the sub-menu replaces the page, as a new pause menu does";
+    RwTraceClear();
+    Run();
+    EXPECT_EQ(gPageFrames, 1);
+    EXPECT_EQ(PauseSubMenuActive, 1);
+    EXPECT_FALSE(Quads().empty()) << "the sub-menu is drawn";
 }
 
 TEST_F(Pause, SubMenuCreateWithZeroKeepsTheMinimumWidth)

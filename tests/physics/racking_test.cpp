@@ -122,6 +122,28 @@ TEST(PhysicsRacking, FixedAndKeptDecals)
         EXPECT_EQ(std::memcmp(&kept[i], &Pins[i].forward, sizeof(Vector_t)), 0) << i;
 }
 
+TEST(PhysicsRacking, RerackAfterAShotPutsBackTheDecalsThePinsTurnedAway)
+{
+    SetAlley(ALLEY_INDOOR);
+    InitRandom(21);
+    SetupPins((short)PINMASK_TENPINS, 1, 0, 0);
+    Vector_t racked[10];
+    for (int i = 0; i < 10; i++)
+        racked[i] = Pins[i].forward;
+    // A head-on shot: the pins it knocks over turn, their decal directions with them.
+    ShotResult r = RollShot(5.3f, 0.0f, 70.0f, 0.0f, CpuBall());
+    ASSERT_LT(r.left, 10);
+    int turned = 0;
+    for (int i = 0; i < 10; i++)
+        turned += std::memcmp(&racked[i], &Pins[i].forward, sizeof(Vector_t)) != 0;
+    ASSERT_GT(turned, 0) << "the shot must turn a pin for the re-rack to have something to undo";
+    SetupPins((short)PINMASK_TENPINS, 0, 0, 0);
+    for (int i = 0; i < 10; i++) {
+        EXPECT_EQ(std::memcmp(&racked[i], &Pins[i].forward, sizeof(Vector_t)), 0) << i;
+        EXPECT_EQ(Pins[i].axis.y, -1.0f) << i;
+    }
+}
+
 TEST(PhysicsRacking, TableRackUsesEntryPerSlotAndFixedPointHeights)
 {
     PinPositionTable table{};
