@@ -185,6 +185,30 @@ TEST_F(Audio, StopSfxStopsOnlyThatId)
     EXPECT_EQ(demo_voice[1].id, 9);
 }
 
+// A sound stopped or cleaned up while paused is gone: the resume does not restart it, and the
+// frame callback frees its voice (a paused voice is otherwise kept).
+TEST_F(Audio, SoundsStoppedDuringAPauseStayStoppedAndAreFreed)
+{
+    LoadAlley(false);
+    AXVPB* stopped = PlaySFX(5, 8, 0, 0.0f, 0.0f);
+    AXVPB* kept = PlaySFX(5, 9, 0, 0.0f, 0.0f);
+    PauseAudio();
+    StopSFX(0, 8);
+    ResumeAudio();
+    EXPECT_EQ(stopped->state, (u32)AX_PB_STATE_STOP);
+    EXPECT_EQ(kept->state, (u32)AX_PB_STATE_RUN);
+    Mix(AX_FRAME_SAMPLES * 2);
+    EXPECT_EQ(demo_voice[0].voice, nullptr);
+    EXPECT_EQ(demo_voice[1].voice, kept);
+
+    PauseAudio();
+    CleanupSound();
+    Mix(AX_FRAME_SAMPLES * 2);
+    EXPECT_EQ(SlotsInUse(), 0) << "a paused voice must not outlive the cleanup";
+    ResumeAudio();
+    EXPECT_EQ(SlotsInUse(), 0);
+}
+
 TEST_F(Audio, MusicOffKeepsTheLoopsAndOnResumesWhereTheyStopped)
 {
     LoadAlley(true);
