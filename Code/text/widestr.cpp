@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kSpecMax = 63;     // a conversion specification, the '%' included
-constexpr int kResultMax = 255;  // the 8-bit result of one conversion
+constexpr int kConversionMax = 63;  // a conversion ("%-08.3d"), the '%' included
+constexpr int kResultMax = 255;     // the 8-bit result of one conversion
 
 // Output cursor that never writes past limit - 1 units (the last one is kept for the terminator).
 struct Out {
@@ -44,21 +44,21 @@ bool isFlag(unsigned char c) { return c == ' ' || c == '#' || c == '+' || c == '
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Appends c to the conversion being read; false when it would exceed its room.
-bool specPut(char* spec, int& len, char c)
+bool conversionPut(char* conversion, int& len, char c)
 {
-    if (len >= kSpecMax)
+    if (len >= kConversionMax)
         return false;
-    spec[len++] = c;
-    spec[len] = 0;
+    conversion[len++] = c;
+    conversion[len] = 0;
     return true;
 }
 
-bool specPutInt(char* spec, int& len, int value)
+bool conversionPutInt(char* conversion, int& len, int value)
 {
     char digits[16];
     int n = snprintf(digits, sizeof digits, "%d", value);
     for (int i = 0; i < n; ++i)
-        if (!specPut(spec, len, digits[i]))
+        if (!conversionPut(conversion, len, digits[i]))
             return false;
     return true;
 }
@@ -82,24 +82,24 @@ int vsnprintfW(char16_t* out, unsigned limit, const char16_t* format, va_list ar
             o.put(*f++);
             continue;
         }
-        const char16_t* specStart = f;
+        const char16_t* conversionStart = f;
         ++f;
         if (*f == 0)
             break;  // a '%' that ends the format ends it
 
-        char spec[kSpecMax + 1];
+        char conversion[kConversionMax + 1];
         int len = 0;
-        bool ok = specPut(spec, len, '%');
+        bool ok = conversionPut(conversion, len, '%');
         // Flags.
         while (ok && *f != 0 && isFlag(static_cast<unsigned char>(*f & 0xFF)))
-            ok = specPut(spec, len, static_cast<char>(*f++ & 0xFF));
+            ok = conversionPut(conversion, len, static_cast<char>(*f++ & 0xFF));
         // Width.
         if (ok && (*f & 0xFF) == '*') {
             ++f;
-            ok = specPutInt(spec, len, va_arg(args, int));
+            ok = conversionPutInt(conversion, len, va_arg(args, int));
         } else {
             while (ok && *f != 0 && isDigit(static_cast<unsigned char>(*f & 0xFF)))
-                ok = specPut(spec, len, static_cast<char>(*f++ & 0xFF));
+                ok = conversionPut(conversion, len, static_cast<char>(*f++ & 0xFF));
         }
         // Precision.
         if (ok && *f != 0 && (*f & 0xFF) == '.') {
@@ -109,11 +109,11 @@ int vsnprintfW(char16_t* out, unsigned limit, const char16_t* format, va_list ar
                 int precision = va_arg(args, int);
                 // A negative precision counts as none.
                 if (precision >= 0)
-                    ok = specPut(spec, len, '.') && specPutInt(spec, len, precision);
+                    ok = conversionPut(conversion, len, '.') && conversionPutInt(conversion, len, precision);
             } else {
-                ok = specPut(spec, len, '.');
+                ok = conversionPut(conversion, len, '.');
                 while (ok && *f != 0 && isDigit(static_cast<unsigned char>(*f & 0xFF)))
-                    ok = specPut(spec, len, static_cast<char>(*f++ & 0xFF));
+                    ok = conversionPut(conversion, len, static_cast<char>(*f++ & 0xFF));
             }
         }
         // One length letter. 'h' is passed on; 'l' is dropped: integers are 32-bit here.
@@ -123,9 +123,9 @@ int vsnprintfW(char16_t* out, unsigned limit, const char16_t* format, va_list ar
             ++f;
         }
         if (*f == 0)
-            break;  // specification cut off by the end of the format
+            break;  // conversion cut off by the end of the format
         if (!ok) {
-            refused = true;  // specification too long
+            refused = true;  // conversion too long
             break;
         }
 
@@ -169,11 +169,11 @@ int vsnprintfW(char16_t* out, unsigned limit, const char16_t* format, va_list ar
         case 'a':
         case 'A': {
             const double d = va_arg(args, double);
-            if (!specPut(spec, len, static_cast<char>(conv))) {
+            if (!conversionPut(conversion, len, static_cast<char>(conv))) {
                 refused = true;
                 break;
             }
-            n = snprintf(result, sizeof result, spec, d);
+            n = snprintf(result, sizeof result, conversion, d);
             o.putBytes(result, n < kResultMax ? n : kResultMax);
             break;
         }
@@ -184,14 +184,15 @@ int vsnprintfW(char16_t* out, unsigned limit, const char16_t* format, va_list ar
         case 'x':
         case 'X': {
             const int v = va_arg(args, int);
-            if ((shortLength && !specPut(spec, len, 'h')) || !specPut(spec, len, static_cast<char>(conv))) {
+            if ((shortLength && !conversionPut(conversion, len, 'h')) ||
+                !conversionPut(conversion, len, static_cast<char>(conv))) {
                 refused = true;
                 break;
             }
             if (conv == 'd' || conv == 'i')
-                n = snprintf(result, sizeof result, spec, v);
+                n = snprintf(result, sizeof result, conversion, v);
             else
-                n = snprintf(result, sizeof result, spec, static_cast<unsigned>(v));
+                n = snprintf(result, sizeof result, conversion, static_cast<unsigned>(v));
             o.putBytes(result, n < kResultMax ? n : kResultMax);
             break;
         }
@@ -199,7 +200,7 @@ int vsnprintfW(char16_t* out, unsigned limit, const char16_t* format, va_list ar
             // Any other letter takes an int like the integer conversions (so later conversions
             // keep their arguments) and is copied as written.
             (void)va_arg(args, int);
-            for (const char16_t* s = specStart; s < f; ++s)
+            for (const char16_t* s = conversionStart; s < f; ++s)
                 o.put(*s);
             break;
         }

@@ -39,15 +39,15 @@ struct Atlas {
 
 enum Coverage { COVER_ASCII, COVER_WIDE };
 
-struct FontSpec {
+struct Face {
     const char* texture;  // atlas name
     const char* table;    // metrics global
     int lineHeight, ascent, atlasW, atlasH, designSize;
-    const char* face;  // DejaVu file, NULL for the button pictures
+    const char* file;  // DejaVu file, NULL for the button pictures
     Coverage coverage;
 };
 
-const FontSpec kFonts[12] = {
+const Face kFonts[12] = {
     {"GCFONT", "gcnfont", 62, 42, 256, 512, 32, nullptr, COVER_ASCII},
     {"ARIALBD4", "arialbd", 26, 19, 512, 256, 24, "DejaVuSans-Bold.ttf", COVER_WIDE},
     {"ARIALNARROW", "arialnarrow", 26, 19, 512, 256, 24, "DejaVuSansCondensed.ttf", COVER_WIDE},
@@ -101,18 +101,18 @@ struct Rendered {
 };
 
 // Renders every code at `pixels` and packs the cells row by row. False when they do not fit.
-bool BakeAt(FT_Face face, const FontSpec& spec, int pixels, Atlas& atlas, std::vector<Glyph>& glyphs)
+bool BakeAt(FT_Face ftFace, const Face& face, int pixels, Atlas& atlas, std::vector<Glyph>& glyphs)
 {
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)))
+    if (FT_Set_Pixel_Sizes(ftFace, 0, static_cast<FT_UInt>(pixels)))
         Fail("cannot size face");
     std::vector<Rendered> rendered;
-    for (auto [code, ch] : CodesOf(spec.coverage)) {
-        const FT_UInt index = FT_Get_Char_Index(face, ch);
+    for (auto [code, ch] : CodesOf(face.coverage)) {
+        const FT_UInt index = FT_Get_Char_Index(ftFace, ch);
         if (index == 0 && ch != 0x20)
             continue;  // not in this face
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) || FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL))
+        if (FT_Load_Glyph(ftFace, index, FT_LOAD_DEFAULT) || FT_Render_Glyph(ftFace->glyph, FT_RENDER_MODE_NORMAL))
             continue;
-        const FT_GlyphSlot g = face->glyph;
+        const FT_GlyphSlot g = ftFace->glyph;
         Rendered r;
         r.code = code;
         r.bitmapLeft = g->bitmap_left;
@@ -133,25 +133,25 @@ bool BakeAt(FT_Face face, const FontSpec& spec, int pixels, Atlas& atlas, std::v
         maxTop = std::max(maxTop, r.bitmapTop);
         maxDescent = std::max(maxDescent, r.h - r.bitmapTop);
     }
-    if (maxTop > spec.ascent || maxDescent * 2 > (spec.lineHeight - spec.ascent) * 3)
+    if (maxTop > face.ascent || maxDescent * 2 > (face.lineHeight - face.ascent) * 3)
         return false;
 
-    atlas = Atlas(spec.atlasW, spec.atlasH);
+    atlas = Atlas(face.atlasW, face.atlasH);
     glyphs.assign(kGlyphCount, Glyph{});
     int penX = 0, penY = 0;
     for (const Rendered& r : rendered) {
         const int cellW = r.w + 2 * kPad;
         if (penX + cellW > atlas.width) {
             penX = 0;
-            penY += spec.lineHeight + 1;
+            penY += face.lineHeight + 1;
         }
-        if (penY + spec.lineHeight > atlas.height)
+        if (penY + face.lineHeight > atlas.height)
             return false;
         // Baseline at `ascent` rows below the cell top; what lies outside the cell is cut.
-        const int originY = penY + spec.ascent - r.bitmapTop;
+        const int originY = penY + face.ascent - r.bitmapTop;
         for (int y = 0; y < r.h; ++y) {
             const int ay = originY + y;
-            if (ay < penY || ay >= penY + spec.lineHeight)
+            if (ay < penY || ay >= penY + face.lineHeight)
                 continue;
             for (int x = 0; x < r.w; ++x) {
                 uint8_t* px = atlas.at(penX + kPad + x, ay);
@@ -173,20 +173,20 @@ bool BakeAt(FT_Face face, const FontSpec& spec, int pixels, Atlas& atlas, std::v
     return true;
 }
 
-void BakeFace(const std::string& fontDir, const FontSpec& spec, FT_Library ft, Atlas& atlas, std::vector<Glyph>& glyphs)
+void BakeFace(const std::string& fontDir, const Face& face, FT_Library ft, Atlas& atlas, std::vector<Glyph>& glyphs)
 {
-    FT_Face face;
-    const std::string path = fontDir + "/" + spec.face;
-    if (FT_New_Face(ft, path.c_str(), 0, &face))
+    FT_Face ftFace;
+    const std::string path = fontDir + "/" + face.file;
+    if (FT_New_Face(ft, path.c_str(), 0, &ftFace))
         Fail("cannot open " + path);
     // The largest size that fits the cell and the atlas.
-    int pixels = spec.lineHeight;
-    while (pixels > 6 && !BakeAt(face, spec, pixels, atlas, glyphs))
+    int pixels = face.lineHeight;
+    while (pixels > 6 && !BakeAt(ftFace, face, pixels, atlas, glyphs))
         --pixels;
     if (pixels <= 6)
-        Fail(std::string("atlas too small for ") + spec.texture);
-    std::printf("fontbake: %s from %s at %d pixels\n", spec.texture, spec.face, pixels);
-    FT_Done_Face(face);
+        Fail(std::string("atlas too small for ") + face.texture);
+    std::printf("fontbake: %s from %s at %d pixels\n", face.texture, face.file, pixels);
+    FT_Done_Face(ftFace);
 }
 
 // --- the button pictures ---------------------------------------------------------------------------
@@ -249,20 +249,20 @@ public:
         });
     }
     // A label centred at (cx, cy), rendered through FreeType.
-    void Label(FT_Face face, const char* text, int pixels, double cx, double cy, Rgb c)
+    void Label(FT_Face ftFace, const char* text, int pixels, double cx, double cy, Rgb c)
     {
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
+        FT_Set_Pixel_Sizes(ftFace, 0, static_cast<FT_UInt>(pixels));
         int width = 0;
         for (const char* p = text; *p; ++p) {
-            FT_Load_Char(face, static_cast<unsigned char>(*p), FT_LOAD_DEFAULT);
-            width += static_cast<int>((face->glyph->advance.x + 32) >> 6);
+            FT_Load_Char(ftFace, static_cast<unsigned char>(*p), FT_LOAD_DEFAULT);
+            width += static_cast<int>((ftFace->glyph->advance.x + 32) >> 6);
         }
         const int capTop = static_cast<int>(std::lround(pixels * 0.73));
         int pen = static_cast<int>(std::lround(cx - width / 2.0));
         const int baseline = static_cast<int>(std::lround(cy + capTop / 2.0));
         for (const char* p = text; *p; ++p) {
-            FT_Load_Char(face, static_cast<unsigned char>(*p), FT_LOAD_RENDER);
-            const FT_GlyphSlot g = face->glyph;
+            FT_Load_Char(ftFace, static_cast<unsigned char>(*p), FT_LOAD_RENDER);
+            const FT_GlyphSlot g = ftFace->glyph;
             for (unsigned y = 0; y < g->bitmap.rows; ++y)
                 for (unsigned x = 0; x < g->bitmap.width; ++x) {
                     const int a = g->bitmap.buffer[y * g->bitmap.pitch + x];
@@ -294,20 +294,19 @@ private:
     int x0_, y0_, w_, h_;
 };
 
-void BakeButtons(const std::string& fontDir, FT_Library ft, const FontSpec& spec, Atlas& atlas,
-                 std::vector<Glyph>& glyphs)
+void BakeButtons(const std::string& fontDir, FT_Library ft, const Face& face, Atlas& atlas, std::vector<Glyph>& glyphs)
 {
-    FT_Face face;
+    FT_Face ftFace;
     const std::string path = fontDir + "/DejaVuSans-Bold.ttf";
-    if (FT_New_Face(ft, path.c_str(), 0, &face))
+    if (FT_New_Face(ft, path.c_str(), 0, &ftFace))
         Fail("cannot open " + path);
-    atlas = Atlas(spec.atlasW, spec.atlasH);
+    atlas = Atlas(face.atlasW, face.atlasH);
     glyphs.assign(kGlyphCount, Glyph{});
 
     const Rgb white{255, 255, 255}, dark{40, 40, 48}, grey{150, 150, 160}, light{215, 215, 222};
     const Rgb green{30, 190, 120}, red{220, 50, 50}, yellow{240, 200, 40}, purple{120, 80, 200};
     const int cellSize = 64;
-    const int columns = spec.atlasW / cellSize;
+    const int columns = face.atlasW / cellSize;
 
     for (int code = 0x41; code <= 0x5D; ++code) {
         const int slot = code - 0x41;
@@ -317,8 +316,8 @@ void BakeButtons(const std::string& fontDir, FT_Library ft, const FontSpec& spec
             width = 46;
         if (code == 0x5C || code == 0x5D)
             width = 30, advance = 32;
-        Cell cell(atlas, x0, y0, width, spec.lineHeight);
-        const double cx = width / 2.0, cy = spec.lineHeight / 2.0;
+        Cell cell(atlas, x0, y0, width, face.lineHeight);
+        const double cx = width / 2.0, cy = face.lineHeight / 2.0;
 
         if (code <= 0x4E) {
             // Sticks: 0x41.. main stick, 0x48.. C-stick; plain, up, down, up/down, left, right, left/right.
@@ -329,7 +328,7 @@ void BakeButtons(const std::string& fontDir, FT_Library ft, const FontSpec& spec
             cell.Circle(cx, cy, 24, grey);
             cell.Circle(cx, cy, 15, body);
             if (cStick)
-                cell.Label(face, "C", 16, cx, cy, dark);
+                cell.Label(ftFace, "C", 16, cx, cy, dark);
             const bool up = dir == 1 || dir == 3, down = dir == 2 || dir == 3;
             const bool left = dir == 4 || dir == 6, right = dir == 5 || dir == 6;
             if (up)
@@ -362,24 +361,24 @@ void BakeButtons(const std::string& fontDir, FT_Library ft, const FontSpec& spec
             case 0x56:  // A
                 cell.Circle(cx, cy, 28, dark);
                 cell.Circle(cx, cy, 25, green);
-                cell.Label(face, "A", 30, cx, cy, white);
+                cell.Label(ftFace, "A", 30, cx, cy, white);
                 break;
             case 0x57:  // Y
             case 0x58:  // X
                 cell.RoundRect(cx - width / 2.0 + 2, cy - 22, cx + width / 2.0 - 2, cy + 22, 18, dark);
                 cell.RoundRect(cx - width / 2.0 + 5, cy - 19, cx + width / 2.0 - 5, cy + 19, 15, light);
-                cell.Label(face, code == 0x57 ? "Y" : "X", 26, cx, cy, dark);
+                cell.Label(ftFace, code == 0x57 ? "Y" : "X", 26, cx, cy, dark);
                 break;
             case 0x59:  // R
             case 0x5A:  // L
                 cell.RoundRect(3, cy - 16, width - 3, cy + 16, 10, dark);
                 cell.RoundRect(6, cy - 13, width - 6, cy + 13, 8, grey);
-                cell.Label(face, code == 0x59 ? "R" : "L", 24, cx, cy, white);
+                cell.Label(ftFace, code == 0x59 ? "R" : "L", 24, cx, cy, white);
                 break;
             case 0x5B:  // Z
                 cell.RoundRect(6, cy - 15, width - 6, cy + 15, 8, dark);
                 cell.RoundRect(9, cy - 12, width - 9, cy + 12, 6, purple);
-                cell.Label(face, "Z", 24, cx, cy, white);
+                cell.Label(ftFace, "Z", 24, cx, cy, white);
                 break;
             case 0x5C:  // Start
                 cell.Circle(cx, cy, 14, dark);
@@ -389,7 +388,7 @@ void BakeButtons(const std::string& fontDir, FT_Library ft, const FontSpec& spec
             case 0x5D:  // B
                 cell.Circle(cx, cy, 14, dark);
                 cell.Circle(cx, cy, 12, red);
-                cell.Label(face, "B", 16, cx, cy, white);
+                cell.Label(ftFace, "B", 16, cx, cy, white);
                 break;
             }
         }
@@ -400,7 +399,7 @@ void BakeButtons(const std::string& fontDir, FT_Library ft, const FontSpec& spec
         g.bearing = 0;
         g.advance = advance * 64;
     }
-    FT_Done_Face(face);
+    FT_Done_Face(ftFace);
 }
 
 // --- output ----------------------------------------------------------------------------------------
@@ -442,10 +441,10 @@ void WriteDds(const std::string& path, const Atlas& atlas)
     std::fclose(f);
 }
 
-void WriteMetrics(FILE* out, const FontSpec& spec, const std::vector<Glyph>& glyphs)
+void WriteMetrics(FILE* out, const Face& face, const std::vector<Glyph>& glyphs)
 {
-    std::fprintf(out, "const FontMetrics %s = {%d, %d, %d.0f, %d.0f, %d, {\n", spec.table, spec.lineHeight, spec.ascent,
-                 spec.atlasW, spec.atlasH, spec.designSize);
+    std::fprintf(out, "const FontMetrics %s = {%d, %d, %d.0f, %d.0f, %d, {\n", face.table, face.lineHeight, face.ascent,
+                 face.atlasW, face.atlasH, face.designSize);
     // One record per code; zero for codes without a glyph.
     for (int i = 0; i < kGlyphCount; ++i) {
         const Glyph& g = glyphs[i];
@@ -477,15 +476,15 @@ int main(int argc, char** argv)
     std::fprintf(out, "// Generated by fontbake: metrics of the font atlases baked with them.\n");
     std::fprintf(out, "#include \"text/font.h\"\n\n");
 
-    for (const FontSpec& spec : kFonts) {
-        Atlas atlas(spec.atlasW, spec.atlasH);
+    for (const Face& face : kFonts) {
+        Atlas atlas(face.atlasW, face.atlasH);
         std::vector<Glyph> glyphs;
-        if (spec.face == nullptr)
-            BakeButtons(fontDir, ft, spec, atlas, glyphs);
+        if (face.file == nullptr)
+            BakeButtons(fontDir, ft, face, atlas, glyphs);
         else
-            BakeFace(fontDir, spec, ft, atlas, glyphs);
-        WriteDds(atlasDir + "/" + spec.texture + ".DDS", atlas);
-        WriteMetrics(out, spec, glyphs);
+            BakeFace(fontDir, face, ft, atlas, glyphs);
+        WriteDds(atlasDir + "/" + face.texture + ".DDS", atlas);
+        WriteMetrics(out, face, glyphs);
     }
     std::fclose(out);
     FT_Done_FreeType(ft);
