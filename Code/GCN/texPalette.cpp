@@ -2,6 +2,7 @@
 
 #include "GCN/dlfs.h"
 #include "dvd/dvd.h"
+#include "gx/gx.h"
 #include "os/os.h"
 #include "pc/pcconfig.h"
 #include "shell/debug.h"
@@ -235,4 +236,36 @@ std::vector<u8> TEXEncodeRGB5A3(const u8* rgba, int width, int height)
                     out.push_back(static_cast<u8>(v));
                 }
     return out;
+}
+
+// The level-of-detail set-up both forms share: the header's filters and levels, no bias clamp,
+// the header's edge flag, no anisotropy.
+static void InitLOD(GXTexObj* obj, const TEXHeader* t)
+{
+    GXInitTexObjLOD(obj, t->minFilter, t->magFilter, static_cast<f32>(t->minLOD), static_cast<f32>(t->maxLOD),
+                    t->LODBias, GX_FALSE, t->edgeLODEnable, GX_ANISO_1);
+}
+
+int TEXGetGXTexObjFromPalette(TEXPalette* palette, GXTexObj* obj, u32 id)
+{
+    TEXDescriptor* d = id > 0x7fffffffu ? nullptr : TEXGet(palette, static_cast<int>(id));
+    if (!obj || !d || !d->textureHeader)
+        return 0;
+    const TEXHeader* t = d->textureHeader;
+    GXInitTexObj(obj, t->data, t->width, t->height, t->format, t->wrapS, t->wrapT, t->minLOD != t->maxLOD);
+    InitLOD(obj, t);
+    return 1;
+}
+
+int TEXGetGXTexObjFromPaletteCI(TEXPalette* palette, GXTexObj* obj, GXTlutObj* tlut, u32 tlutName, u32 id)
+{
+    TEXDescriptor* d = id > 0x7fffffffu ? nullptr : TEXGet(palette, static_cast<int>(id));
+    if (!obj || !tlut || !d || !d->textureHeader || !d->clutHeader)
+        return 0;
+    const TEXHeader* t = d->textureHeader;
+    const CLUTHeader* c = d->clutHeader;
+    GXInitTlutObj(tlut, c->data, c->format, c->numEntries);
+    GXInitTexObjCI(obj, t->data, t->width, t->height, t->format, t->wrapS, t->wrapT, t->minLOD != t->maxLOD, tlutName);
+    InitLOD(obj, t);
+    return 1;
 }

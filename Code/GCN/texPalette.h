@@ -8,6 +8,9 @@
 
 #include "types.h"
 
+struct GXTexObj;
+struct GXTlutObj;
+
 #define TEX_PALETTE_VERSION 0x0020AF30u
 
 // Texture formats (the ones a palette may hold).
@@ -76,6 +79,13 @@ void TEXGetPalette(TEXPalette** palette, char* name);
 TEXDescriptor* TEXGet(TEXPalette* palette, int index);
 void TEXReleasePalette(TEXPalette** palette);
 void TexFreeFunc(TEXPalette** palette);
+
+// Set up a graphics texture object from texture `id` of the palette: its image, size, format,
+// wrap modes and filters, with mipmapping when its minimum and maximum levels differ. The CI
+// form also sets up `tlut` from the texture's colour table and names the table slot `tlutName`.
+// 1, or 0 (the objects untouched) when the palette has no such texture or, for CI, no table.
+int TEXGetGXTexObjFromPalette(TEXPalette* palette, GXTexObj* obj, u32 id);
+int TEXGetGXTexObjFromPaletteCI(TEXPalette* palette, GXTexObj* obj, GXTlutObj* tlut, u32 tlutName, u32 id);
 
 // --- writing (the disc generator) ------------------------------------------------------------
 struct TEXWriteImage {

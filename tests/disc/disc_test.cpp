@@ -4,6 +4,7 @@
 #include "GCN/dlfs.h"
 #include "GCN/gcn.h"
 #include "GCN/texPalette.h"
+#include "gx/gx.h"
 #include "dvd/dvd.h"
 #include "os/os.h"
 #include "pad/pad.h"
@@ -444,6 +445,88 @@ TEST_F(PaletteTest, DamagedPalettes)
         EXPECT_EQ(d && d->textureHeader, c.texture);
         TEXReleasePalette(&p);
     }
+}
+
+// A one-texture palette file in the console's layout with a colour table: an 8 x 4 CI8 texture
+// at 128 with four RGB5A3 table entries at 160, levels `minLOD` to `maxLOD`.
+std::vector<u8> IndexedPalette(u8 minLOD, u8 maxLOD)
+{
+    std::vector<u8> f(192, 0);
+    auto put16 = [&](size_t at, u32 x) { f[at] = static_cast<u8>(x >> 8), f[at + 1] = static_cast<u8>(x); };
+    auto put32 = [&](size_t at, u32 x) { put16(at, x >> 16), put16(at + 2, x & 0xffff); };
+    put32(0, TEX_PALETTE_VERSION), put32(4, 1), put32(8, 12);
+    put32(12, 32), put32(16, 96);                                        // descriptor: texture and table headers
+    put16(32, 4), put16(34, 8), put32(36, TEX_FMT_CI8), put32(40, 128);  // height, width, format, image
+    put32(44, GX_REPEAT), put32(48, GX_MIRROR), put32(52, GX_LIN_MIP_NEAR), put32(56, GX_NEAR);
+    put32(60, 0x3f000000);  // bias 0.5
+    f[64] = 1, f[65] = minLOD, f[66] = maxLOD;
+    put16(96, 4), put32(100, GX_TL_RGB5A3), put32(104, 160);  // table: entries, format, data
+    for (int i = 0; i < 32; i++)
+        f[128 + i] = static_cast<u8>(i % 4);
+    return f;
+}
+
+TEST_F(PaletteTest, TextureObjectsFromAPaletteFile)
+{
+    for (u8 maxLOD : {0, 3}) {
+        SCOPED_TRACE(maxLOD);
+        Write("AIA.tpl", IndexedPalette(0, maxLOD));
+        TEXPalette* p = nullptr;
+        TEXGetPalette(&p, const_cast<char*>("/AIA.tpl"));
+        ASSERT_NE(p, nullptr);
+        const TEXHeader* t = TEXGet(p, 0)->textureHeader;
+        ASSERT_NE(t, nullptr);
+
+        GXTexObj obj{};
+        ASSERT_EQ(TEXGetGXTexObjFromPalette(p, &obj, 0), 1);
+        EXPECT_EQ(obj.image, t->data);
+        EXPECT_EQ(obj.width, 8);
+        EXPECT_EQ(obj.height, 4);
+        EXPECT_EQ(obj.format, static_cast<u32>(TEX_FMT_CI8));
+        EXPECT_EQ(obj.wrapS, static_cast<u32>(GX_REPEAT));
+        EXPECT_EQ(obj.wrapT, static_cast<u32>(GX_MIRROR));
+        EXPECT_EQ(obj.mipmap, maxLOD != 0) << "mipmapping when the levels differ";
+        EXPECT_EQ(obj.colourIndexed, GX_FALSE);
+        EXPECT_EQ(obj.minFilter, static_cast<u32>(GX_LIN_MIP_NEAR));
+        EXPECT_EQ(obj.magFilter, static_cast<u32>(GX_NEAR));
+        EXPECT_EQ(obj.minLOD, 0.0f);
+        EXPECT_EQ(obj.maxLOD, static_cast<f32>(maxLOD));
+        EXPECT_EQ(obj.LODBias, 0.5f);
+        EXPECT_EQ(obj.biasClamp, GX_FALSE);
+        EXPECT_EQ(obj.edgeLOD, GX_TRUE);
+        EXPECT_EQ(obj.maxAniso, static_cast<u32>(GX_ANISO_1));
+
+        GXTexObj ci{};
+        GXTlutObj tlut{};
+        ASSERT_EQ(TEXGetGXTexObjFromPaletteCI(p, &ci, &tlut, GX_TLUT0 + 2, 0), 1);
+        EXPECT_EQ(tlut.lut, TEXGet(p, 0)->clutHeader->data);
+        EXPECT_EQ(tlut.format, static_cast<u32>(GX_TL_RGB5A3));
+        EXPECT_EQ(tlut.numEntries, 4);
+        EXPECT_EQ(ci.colourIndexed, GX_TRUE);
+        EXPECT_EQ(ci.tlutName, static_cast<u32>(GX_TLUT0 + 2));
+        EXPECT_EQ(ci.image, t->data);
+        EXPECT_EQ(ci.mipmap, maxLOD != 0);
+        EXPECT_EQ(ci.LODBias, 0.5f);
+
+        // No such texture: nothing is set up.
+        GXTexObj untouched{};
+        untouched.width = 77;
+        EXPECT_EQ(TEXGetGXTexObjFromPalette(p, &untouched, 1), 0);
+        EXPECT_EQ(TEXGetGXTexObjFromPaletteCI(p, &untouched, &tlut, 0, 0xffffffffu), 0);
+        EXPECT_EQ(untouched.width, 77);
+        TEXReleasePalette(&p);
+    }
+    // A texture without a colour table has no CI form.
+    Write("AIA.tpl", OnePalette(32, 32));
+    TEXPalette* p = nullptr;
+    TEXGetPalette(&p, const_cast<char*>("/AIA.tpl"));
+    ASSERT_NE(p, nullptr);
+    GXTexObj obj{};
+    GXTlutObj tlut{};
+    EXPECT_EQ(TEXGetGXTexObjFromPaletteCI(p, &obj, &tlut, 0, 0), 0);
+    EXPECT_EQ(TEXGetGXTexObjFromPalette(p, &obj, 0), 1);
+    EXPECT_EQ(obj.mipmap, GX_FALSE);
+    TEXReleasePalette(&p);
 }
 
 TEST_F(PaletteTest, GeneratedDiscHoldsTheBannerAndIcons)
