@@ -42,7 +42,7 @@ s32 sFailNext = 0;
 std::atomic<int> sModeOverride{-1};  // -1 configuration, 0 worker, 1 synchronous
 BOOL sAutoFatal = FALSE;
 std::atomic<u32> sTransfers{0};
-DVDDiskID sDiskID = {{'P', 'V', 'B', 'E'}, {'0', '1'}, 0, 0, 0, 0, {}};
+DVDDiskID sDiskID = {{'P', 'V', 'B', 'E'}, {'0', '0'}, 0, 0, 0, 0, {}};
 
 // --- the worker ---------------------------------------------------------------------------
 struct Worker {
