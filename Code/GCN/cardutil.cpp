@@ -343,9 +343,9 @@ void* CardUtilMain(void*)
         s32 command = CardControl.command;
         intptr_t fileNo = CardControl.fileNo;
         void* param = CardControl.param;
+        s32 r = CardControl.result;  // an empty command keeps it
         OSUnlockMutex(&CardControl.mutex);
 
-        s32 r = CardControl.result;
         switch (command) {
         case CARDUTIL_CMD_MOUNT:
             r = DoMount(card, param);
@@ -388,12 +388,13 @@ void CardUtilInit(void* stackTop, unsigned long stackSize, long priority)
     OSInitMutex(&CardControl.mutex);
     OSInitMutex(&CardControl.dirMutex);
     OSInitCond(&CardControl.condition);
-    // The first pass of the worker runs an empty command 0 and then goes idle.
+    // The first pass of the worker runs an empty command 0 and then goes idle. Until then a post
+    // answers -1 (busy), never a success that posted nothing.
     CardControl.card = 0;
     CardControl.command = CARDUTIL_CMD_NONE;
     CardControl.fileNo = 0;
     CardControl.param = nullptr;
-    CardControl.result = 0;
+    CardControl.result = -1;
     CardControl.byteNotUsed = 0;
     CardControl.filesNotUsed = 0;
     CardControl.sectorSize = 0;

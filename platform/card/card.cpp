@@ -455,35 +455,40 @@ bool Rescan()
     DIR* dir = opendir(sFolder.c_str());
     if (!dir)
         return false;
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, struct stat>> present;
     while (struct dirent* d = readdir(dir)) {
         std::string name = d->d_name;
         if (IsTempName(name))
             unlinkat(dirfd(dir), name.c_str(), 0);
-        else if (EndsWithNoCase(name, ".gci"))
-            names.push_back(name);
+        else if (EndsWithNoCase(name, ".gci") && fstatat(dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISREG(st.st_mode))
+            present.push_back({std::move(name), st});
     }
     closedir(dir);
-    std::sort(names.begin(), names.end());
-
-    std::map<std::string, struct stat> present;
-    for (const std::string& name : names) {
-        if (StatHost(name, &st))
-            present[name] = st;
-    }
+    std::sort(present.begin(), present.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto find = [&present](const std::string& name) {
+        auto it = std::lower_bound(present.begin(), present.end(), name,
+                                   [](const auto& a, const std::string& n) { return a.first < n; });
+        return it != present.end() && it->first == name ? it : present.end();
+    };
     // Files that went away or changed leave the table; unchanged ones stay as they are.
+    std::vector<bool> known(present.size(), false);
     for (Entry& e : sTable) {
         if (!e.used)
             continue;
-        auto it = present.find(e.host);
+        auto it = find(e.host);
         if (it == present.end() || !SameFile(e, it->second))
             e = Entry();
         else
-            present.erase(it);
+            known[static_cast<size_t>(it - present.begin())] = true;
     }
     for (auto it = sRejected.begin(); it != sRejected.end();)
-        it = present.count(it->first) ? std::next(it) : sRejected.erase(it);
-    for (auto& [name, fst] : present) {
+        it = find(it->first) != present.end() ? std::next(it) : sRejected.erase(it);
+    for (size_t k = 0; k < present.size(); k++) {
+        if (known[k])
+            continue;
+        const std::string& name = present[k].first;
+        const struct stat& fst = present[k].second;
         auto rj = sRejected.find(name);
         if (rj != sRejected.end() && rj->second == MtimeNs(fst))
             continue;
@@ -1095,7 +1100,7 @@ s32 CARDRename(s32 chan, const char* oldName, const char* newName)
         return call.Finish(CARD_RESULT_IOERROR);
     r = Commit(e, image, host);
     if (r == CARD_RESULT_READY)
-        sXferred += kDirBytes;
+        sXferred += kDirFatBytes;
     return call.Finish(r);
 }
 
