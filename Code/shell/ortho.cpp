@@ -61,6 +61,25 @@ void RenderLine(float x1, float y1, float x2, float y2, RGBAStruct* colour)
     RwIm2DRenderLine(v, 2, 0, 1);
 }
 
+static void QuadStates(RwTexture* texture)
+{
+    RwRenderStateSet(rwRENDERSTATEFOGENABLE, reinterpret_cast<void*>(FALSE));
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, texture ? RwTextureGetRaster(texture) : nullptr);
+    RwRenderStateSet(rwRENDERSTATESHADEMODE, reinterpret_cast<void*>(rwSHADEMODEGOURAUD));
+    RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, reinterpret_cast<void*>(TRUE));
+    RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(rwCULLMODECULLNONE));
+}
+
+static void DrawCorners(const float xs[4], const float ys[4], const RGBAStruct col[4], const float uv[4][2])
+{
+    RwIm2DVertex corner[4];
+    for (int i = 0; i < 4; i++)
+        SetVertex(&corner[i], xs[i], ys[i], col[i], uv[i][0], uv[i][1]);
+    // (top-left, bottom-left, bottom-right) and (top-left, bottom-right, top-right).
+    RwIm2DVertex tri[6] = {corner[0], corner[2], corner[3], corner[0], corner[3], corner[1]};
+    RwIm2DRenderPrimitive(rwPRIMTYPETRILIST, tri, 6);
+}
+
 void RenderQuad(RwTexture* texture, float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
                 RGBAStruct* colour1, RGBAStruct* colour2, int mode)
 {
@@ -72,11 +91,7 @@ void RenderQuad(RwTexture* texture, float x0, float y0, float x1, float y1, floa
         y0 = y1 = std::max(y0, OrthoClipTYf);
         y2 = y3 = std::min(y2, OrthoClipBYf);
     }
-    RwRenderStateSet(rwRENDERSTATEFOGENABLE, reinterpret_cast<void*>(FALSE));
-    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, texture ? RwTextureGetRaster(texture) : nullptr);
-    RwRenderStateSet(rwRENDERSTATESHADEMODE, reinterpret_cast<void*>(rwSHADEMODEGOURAUD));
-    RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, reinterpret_cast<void*>(TRUE));
-    RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(rwCULLMODECULLNONE));
+    QuadStates(texture);
 
     // Corners in the order top-left, top-right, bottom-left, bottom-right.
     RGBAStruct c1 = colour1 ? *colour1 : RGBAStruct{255, 255, 255, 255};
@@ -111,10 +126,22 @@ void RenderQuad(RwTexture* texture, float x0, float y0, float x1, float y1, floa
     };
     int turn = texture ? std::clamp(mode, 0, 3) : 0;
     const float xs[4] = {x0, x1, x2, x3}, ys[4] = {y0, y1, y2, y3};
-    RwIm2DVertex corner[4];
-    for (int i = 0; i < 4; i++)
-        SetVertex(&corner[i], xs[i], ys[i], col[i], kUV[turn][i][0], kUV[turn][i][1]);
-    // (top-left, bottom-left, bottom-right) and (top-left, bottom-right, top-right).
-    RwIm2DVertex tri[6] = {corner[0], corner[2], corner[3], corner[0], corner[3], corner[1]};
-    RwIm2DRenderPrimitive(rwPRIMTYPETRILIST, tri, 6);
+    DrawCorners(xs, ys, col, kUV[turn]);
+}
+
+void RenderQuadCorners(RwTexture* texture, float left, float top, float right, float bottom,
+                       const RGBAStruct colours[4])
+{
+    if (OrthoClipOn) {
+        if (left > OrthoClipRXf || right < OrthoClipLXf || top > OrthoClipBYf || bottom < OrthoClipTYf)
+            return;
+        left = std::max(left, OrthoClipLXf);
+        right = std::min(right, OrthoClipRXf);
+        top = std::max(top, OrthoClipTYf);
+        bottom = std::min(bottom, OrthoClipBYf);
+    }
+    QuadStates(texture);
+    static const float kUV[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    const float xs[4] = {left, right, left, right}, ys[4] = {top, top, bottom, bottom};
+    DrawCorners(xs, ys, colours, kUV);
 }

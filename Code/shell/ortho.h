@@ -25,5 +25,9 @@ void RenderLine(float x1, float y1, float x2, float y2, RGBAStruct* colour);
 // Corners: top-left (x0, y0), top-right (x1, y1), bottom-left (x2, y2), bottom-right (x3, y3).
 void RenderQuad(RwTexture* texture, float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
                 RGBAStruct* colour1, RGBAStruct* colour2, int mode);
+// An upright rectangle with its own colour at each corner, in the order top-left, top-right,
+// bottom-left, bottom-right (NULL texture: untextured).
+void RenderQuadCorners(RwTexture* texture, float left, float top, float right, float bottom,
+                       const RGBAStruct colours[4]);
 void RenderSetOrthoClip(float left, float top, float right, float bottom);
 void RenderEndOrthoClip();
