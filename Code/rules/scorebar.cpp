@@ -11,6 +11,7 @@
 #include "text/font.h"
 #include "text/textstring.h"
 
+#include <algorithm>
 #include <climits>
 
 // Bar layout: the band's top is kHiddenTop - slide * kRise (below the screen at slide 0), the
@@ -22,6 +23,8 @@ static constexpr float kBandHeight = 0.0520833f;
 static constexpr float kBandMiddle = 0.0260417f;
 static constexpr float kTabWidth = 0.28125f;
 static constexpr float kSoftEnd = 0.03125f;
+static constexpr float kTabTextMargin = 0.0078125f;  // 5 pixels of 640
+static constexpr int kTabTextMinSize = 10;
 static constexpr float kLabelLeft = 0.09375f;
 static constexpr float kLabelRight = 0.90625f;
 static constexpr float kShadowX = 0.003f, kShadowY = 0.005f;
@@ -195,6 +198,13 @@ void ScoreDrawAimBarTop(_MYBOWLER* bowler, float slide)
     char16_t ballText[kTextUnits];
     swprintf(ballText, u"%d%s %s", static_cast<int>(ball.physics.weight), Text(kTextLbs), Text(ball.name));
     wcscat(text, ballText);
+    // A long ball name in a wide font would run off the screen: the size steps down until the
+    // text ends inside the tab.
+    for (int size = FONT_BOWLBUTTONSIZE; size > kTabTextMinSize; size--) {
+        if (1.0f - kTabWidth + Font_GetWidthFloat(text, font) <= 1.0f - kTabTextMargin)
+            break;
+        Font_SetSize(font, size - 1);
+    }
     DrawAt(text, font, 1.0f - kTabWidth, baseline);
     if (human)
         Font_SetSize(FONT_GCFONT, 24);
@@ -428,7 +438,9 @@ void ScoreDrawSkinsGame(_MYBOWLER* bowler, int font, float x, float y, float wid
         return;
     const float u = SquareWidth(h);
     const float reserve = Font_GetWidthFloat(u" $100000", font);
-    const float gap = (width - (12.0f * u + reserve)) / 12.0f;
+    // A font too wide for the reserve would make the gap negative and the squares overlap: they
+    // then touch, and the money still ends at x + width.
+    const float gap = std::max(0.0f, (width - (12.0f * u + reserve)) / 12.0f);
     for (int k = 0; k < 12; k++) {
         ScoreFrame& frame = bowler->scoreFrames[k];
         const FrameCounts& counts = bowler->frameCounts[k];

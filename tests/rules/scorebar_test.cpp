@@ -2,11 +2,10 @@
 #include "rules/scorebar.h"
 
 #include "bowler/bowler.h"
-#include "draw_support.h"
+#include "rules_fixture.h"
 #include "match/replay.h"
 #include "match/scene.h"
 #include "rules/score.h"
-#include "rules_support.h"
 #include "shell/debug.h"
 #include "shell/input.h"
 #include "shell/main.h"
@@ -46,6 +45,7 @@ protected:
         ScoreCard = card;
         BlankScoreCard = blank;
         Font_SetLanguage(LANGUAGE_ENGLISH);
+        Font_SetSize(FONT_ARIALBD, 16);  // the size the sheets' tests draw their squares in
         Font_SetBuffering(1);
         Font_ResetBuffer();
         ASSERT_TRUE(FullRackReadsBack());
@@ -184,14 +184,16 @@ TEST_F(ScoreDraw, NameTabAndBallTab)
         const std::vector<Text> texts = Texts();
         ASSERT_EQ(texts.size(), 2u);
         const float tabs = 1.0f - 0.2166667f;
+        Text full = texts[0];  // the baseline comes from the font at its role size
+        full.size = FONT_BOWLBUTTONSIZE;
         for (const Text& t : texts) {
             EXPECT_EQ(t.font, FONT_BOWLBUTTON);
-            EXPECT_EQ(t.size, FONT_BOWLBUTTONSIZE);
             EXPECT_EQ(t.r + t.g + t.b + t.a, 4 * 255);
             EXPECT_FLOAT_EQ(t.shadowX, 0.003f);
             EXPECT_FLOAT_EQ(t.shadowY, 0.005f);
-            EXPECT_NEAR(Baseline(t), tabs + 0.0260417f + Offset(t) / 2.3f, kEps);
+            EXPECT_NEAR(Baseline(t), tabs + 0.0260417f + Offset(full) / 2.3f, kEps);
         }
+        EXPECT_EQ(texts[0].size, FONT_BOWLBUTTONSIZE);
         EXPECT_EQ(texts[0].text, u"Ann");
         EXPECT_NEAR(RightX(texts[0]), 0.28125f, kEps);
         EXPECT_NEAR(texts[1].x, 0.71875f, kEps);
@@ -204,6 +206,30 @@ TEST_F(ScoreDraw, NameTabAndBallTab)
         EXPECT_EQ(font_face[FONT_GCFONT].size, c.ai == 0 ? 24 : font_face[FONT_GCFONT].size);
         EXPECT_FLOAT_EQ(font_face[FONT_BOWLBUTTON].shadowX, 0.0f);  // the reset is applied at once too
     }
+}
+
+TEST_F(ScoreDraw, EveryBallFitsTheBallTab)
+{
+    for (BallEnum ball = 0; ball < 14; ball++) {
+        SCOPED_TRACE(ball);
+        Clear();
+        b->ball = ball;
+        ScoreDrawAimBarTop(b, 1.0f);
+        const std::vector<Text> texts = Texts();
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_NEAR(texts[1].x, 0.71875f, kEps);
+        font_face[FONT_GCFONT].size = 18;  // the button picture's size while the text was drawn
+        EXPECT_LE(RightX(texts[1]), 1.0f - 0.0078125f + kEps);
+        font_face[FONT_GCFONT].size = 24;
+        EXPECT_LE(texts[1].size, FONT_BOWLBUTTONSIZE);
+        EXPECT_GE(texts[1].size, 10);
+    }
+    // A short one keeps the size.
+    Clear();
+    b->ball = 0;
+    b->aiType = 3;
+    ScoreDrawAimBarTop(b, 1.0f);
+    EXPECT_EQ(Texts()[1].size, FONT_BOWLBUTTONSIZE);
 }
 
 TEST_F(ScoreDraw, BarOfEachGameMode)
@@ -647,6 +673,25 @@ TEST_F(ScoreDraw, SkinsSquaresShowTheCountsAndTheMoney)
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_EQ(plain[0].r, 1);
     EXPECT_EQ(plain[0].b, 3);
+}
+
+TEST_F(ScoreDraw, SkinsSquaresNeverOverlapWhenTheMoneyFontIsWide)
+{
+    const float x = 0.175f, width = 0.65f, h = 0.06f, u = h * 0.75f;
+    Font_SetSize(FONT_ARIALBD, 40);  // " $100000" wider than the room beside twelve squares
+    ASSERT_GT(Font_GetWidthFloat(u" $100000", FONT_ARIALBD), width - 12 * u);
+    b->skinsMoney = 100000;
+    ScoreDrawSkinsGame(b, FONT_ARIALBD, x, 0.4f, width, h, nullptr);
+    std::vector<float> lefts;
+    for (const Line& l : Lines())  // the top edge of each square's outline
+        if (std::fabs(l.y0 - 0.4f) < kEps && std::fabs(l.y1 - 0.4f) < kEps && l.x1 > l.x0)
+            lefts.push_back(l.x0);
+    ASSERT_EQ(lefts.size(), 12u);
+    for (int k = 0; k < 12; k++)
+        EXPECT_NEAR(lefts[k], x + static_cast<float>(k) * u, kEps) << k;
+    const auto money = TextsOf(u"$100000");
+    ASSERT_EQ(money.size(), 1u);
+    EXPECT_NEAR(RightX(money[0]), x + width, kEps);
 }
 
 TEST_F(ScoreDraw, SkinsSuddenDeathCell)

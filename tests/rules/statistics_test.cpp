@@ -1,8 +1,8 @@
 // The statistics pause page: its rows on the five pages, the page turns and the ways out.
 #include "rules/statistics.h"
 
-#include "draw_support.h"
-#include "menus/menu_support.h"
+#include "rules_fixture.h"
+#include "menus/menus_fixture.h"
 #include "bowler/bowler.h"
 #include "rules/score.h"
 
