@@ -1,7 +1,6 @@
 #include "card/card.h"
 #include "card/cardtest.h"
 
-#include "dvd/dvd.h"
 #include "os/os.h"
 #include "pc/pcconfig.h"
 
@@ -50,6 +49,9 @@ const u32 kDirFatBytes = 2 * CARD_SECTOR_SIZE;  // a directory and an allocation
 const u32 kSecondsFrom1970To2000 = 946684800u;
 const char kTempPrefix[] = ".pvcard-";
 const char kTempSuffix[] = ".tmp";
+// This game's codes: the disc's (DVDGetCurrentDiskID gives the same; a test holds them together).
+const u8 kOwnGame[4] = {'P', 'V', 'B', 'E'};
+const u8 kOwnMaker[2] = {'0', '0'};
 const u8 kFillGame[4] = {'P', 'V', 'F', 'L'};
 const u8 kFillMaker[2] = {'0', '0'};
 
@@ -361,8 +363,8 @@ bool SameFile(const Entry& e, const struct stat& st)
     return e.ino == st.st_ino && e.size == st.st_size && e.mtimeNs == MtimeNs(st);
 }
 
-const u8* OwnGame() { return reinterpret_cast<const u8*>(DVDGetCurrentDiskID()->gameName); }
-const u8* OwnMaker() { return reinterpret_cast<const u8*>(DVDGetCurrentDiskID()->company); }
+const u8* OwnGame() { return kOwnGame; }
+const u8* OwnMaker() { return kOwnMaker; }
 
 bool IsOwn(const Entry& e)
 {

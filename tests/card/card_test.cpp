@@ -2,6 +2,7 @@
 // independent reader, atomic host writes, card conditions, injected answers, space accounting,
 // host failures and mounts held per thread.
 #include "card_fixture.h"
+#include "dvd/dvd.h"
 
 #include <functional>
 
@@ -218,6 +219,9 @@ TEST_F(CardTest, IndependentReaderSeesEveryFieldAsSet)
 
     fs::path host = HostFileOf("SETTINGS");
     ASSERT_FALSE(host.empty());
+    // The card's codes for this game are the disc's.
+    EXPECT_EQ(std::string(DVDGetCurrentDiskID()->gameName, 4), "PVBE");
+    EXPECT_EQ(std::string(DVDGetCurrentDiskID()->company, 2), "00");
     EXPECT_EQ(host.filename().string(), "00-PVBE-SETTINGS.gci");
     Gci g;
     ASSERT_TRUE(ParseGci(Slurp(host), &g));

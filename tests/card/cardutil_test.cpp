@@ -168,10 +168,10 @@ TEST_F(CardUtilTest, ProgressStaysWithinZeroAndHundred)
 
 TEST_F(CardUtilTest, ListFinishesInterruptedSavesAndReadsEntries)
 {
-    Make("~DONE", 2, 0, 1);                  // complete, no DONE: becomes DONE
-    Make("~HALF", 2, CARD_ADDR_NONE, 2);     // status never written: deleted
+    Make("~DONE", 2, 0, 1);               // complete, no DONE: becomes DONE
+    Make("~HALF", 2, CARD_ADDR_NONE, 2);  // status never written: deleted
     Make("KEPT", 2, 0, 3);
-    Make("~KEPT", 2, 0, 4);                  // KEPT exists: the old one stays
+    Make("~KEPT", 2, 0, 4);  // KEPT exists: the old one stays
     Make("PLAIN", 2, 0x2040, 5);
     Gci theirs;
     theirs.game = "ZZZE";
