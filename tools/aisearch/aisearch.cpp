@@ -33,11 +33,11 @@ const int kAIStrikeTarget[AI_NUM_SKILLS] = {1000, 585, 480, 357, 305, 235, 175, 
 namespace {
 
 // --- search parameters (all part of the cache key) -----------------------------------------
-const int kSearchVersion = 1;
+const int kSearchVersion = 2;
 const float kStanceStep = 0.5f;
 const float kVxMin = -6.0f, kVxStep = 0.025f;
 const int kVxCount = 481;
-const int kLeaveCandidates = 200;                // shots tried per leave at most
+const int kLeaveCandidates = 1600;                // shots tried per leave at most
 const float kReach = 1.75f;                      // ball radius + pin radius, with a little room
 const float kPocketLo = 3.0f, kPocketHi = 7.6f;  // arrivals tried for the strike shot
 const int kRobustStance = 1, kRobustVx = 4;      // strike shot: neighbourhood that must strike too
@@ -437,6 +437,68 @@ void SkillJob(int job, std::vector<u8>* out)
     }
 }
 
+// Where the rates tried fall below `target`, in log2 of the amplitude, once made non-increasing
+// (pool-adjacent-violators): the seeded set's sampling noise smoothed out. `tried` is sorted.
+double SmoothedCrossing(const std::vector<std::pair<s32, int>>& tried, int target)
+{
+    struct Block {
+        double sum;
+        int count;
+    };
+    std::vector<Block> blocks;
+    for (const auto& p : tried) {
+        blocks.push_back({static_cast<double>(p.second), 1});
+        while (blocks.size() > 1) {
+            Block& b = blocks[blocks.size() - 1];
+            Block& a = blocks[blocks.size() - 2];
+            if (a.sum / a.count >= b.sum / b.count)
+                break;
+            a.sum += b.sum;
+            a.count += b.count;
+            blocks.pop_back();
+        }
+    }
+    std::vector<double> smooth;
+    for (const Block& b : blocks)
+        for (int i = 0; i < b.count; i++)
+            smooth.push_back(b.sum / b.count);
+    for (size_t k = 0; k < tried.size(); k++) {
+        if (smooth[k] >= target)
+            continue;
+        double l1 = std::log2(static_cast<double>(std::max(tried[k].first, 1)));
+        if (k == 0)
+            return l1;
+        double l0 = std::log2(static_cast<double>(std::max(tried[k - 1].first, 1)));
+        return l0 + (smooth[k - 1] - target) / (smooth[k - 1] - smooth[k]) * (l1 - l0);
+    }
+    return std::log2(static_cast<double>(std::max(tried.back().first, 1)));
+}
+
+// A skill's amplitude: above the previous skill's and with a lower rate; of those whose rate
+// lies within the seeded set's sampling error of the target, the one nearest the smoothed
+// crossing; if none does, the one whose rate is nearest the target. {0, -1} when none fits.
+std::pair<s32, int> ChooseAmplitude(const std::vector<std::pair<s32, int>>& tried, int target, s32 prevA, int prevRate)
+{
+    const double crossing = SmoothedCrossing(tried, target);
+    const double band = std::max(8.0, std::sqrt(target * (1000.0 - target) / static_cast<double>(AI_RATE_SHOTS)));
+    std::pair<s32, int> best = {0, -1}, nearest = {0, -1};
+    double bestDistance = 0.0;
+    for (const auto& p : tried) {
+        if (p.first <= prevA || p.second >= prevRate)
+            continue;
+        if (nearest.second < 0 || std::abs(p.second - target) < std::abs(nearest.second - target))
+            nearest = p;
+        if (std::abs(p.second - target) > band)
+            continue;
+        double d = std::fabs(std::log2(static_cast<double>(std::max(p.first, 1))) - crossing);
+        if (best.second < 0 || d < bestDistance) {
+            best = p;
+            bestDistance = d;
+        }
+    }
+    return best.second >= 0 ? best : nearest;
+}
+
 uint64_t HashBytes(uint64_t h, const void* data, size_t n)
 {
     const u8* p = static_cast<const u8*>(data);
@@ -633,8 +695,7 @@ bool AISearchTables(int workers, const std::string& tempDir, AISearchResult* res
     if (!RunJobs(AI_NUM_TABLES * (AI_NUM_SKILLS - 1), workers, tempDir, SkillJob, &outputs, error))
         return false;
     for (int t = 0; t < AI_NUM_TABLES; t++) {
-        // Every amplitude tried for the table; skill by skill, the one nearest the target among
-        // those above the previous skill's amplitude and below its rate (the smaller on a tie).
+        // Every amplitude tried for the table, with its rate over the seeded set.
         std::vector<std::pair<s32, int>> tried(sLadder[t].begin(), sLadder[t].end());
         for (int skill = 1; skill < AI_NUM_SKILLS; skill++) {
             const std::vector<u8>& o = outputs[t * (AI_NUM_SKILLS - 1) + skill - 1];
@@ -642,19 +703,14 @@ bool AISearchTables(int workers, const std::string& tempDir, AISearchResult* res
                 tried.push_back({GetValue<s32>(o, at), GetValue<s32>(o, at + 4)});
         }
         std::sort(tried.begin(), tried.end());
+        tried.erase(std::unique(tried.begin(), tried.end()), tried.end());
         result->tables[t].noise[0] = 0;
         result->strikeRate[t][0] = 1000;
         s32 prevA = 0;
         int prevRate = 1000;
         for (int skill = 1; skill < AI_NUM_SKILLS; skill++) {
             const int target = kAIStrikeTarget[skill];
-            std::pair<s32, int> best = {0, -1};
-            for (const auto& p : tried) {
-                if (p.first <= prevA || p.second >= prevRate)
-                    continue;
-                if (best.second < 0 || std::abs(p.second - target) < std::abs(best.second - target))
-                    best = p;
-            }
+            std::pair<s32, int> best = ChooseAmplitude(tried, target, prevA, prevRate);
             if (best.second < 0) {
                 *error = "table " + std::to_string(t) + ": no amplitude for skill " + std::to_string(skill);
                 return false;
