@@ -37,7 +37,7 @@ const int kSearchVersion = 2;
 const float kStanceStep = 0.5f;
 const float kVxMin = -6.0f, kVxStep = 0.025f;
 const int kVxCount = 481;
-const int kLeaveCandidates = 1600;                // shots tried per leave at most
+const int kLeaveCandidates = 1600;               // shots tried per leave at most
 const float kReach = 1.75f;                      // ball radius + pin radius, with a little room
 const float kPocketLo = 3.0f, kPocketHi = 7.6f;  // arrivals tried for the strike shot
 const int kRobustStance = 1, kRobustVx = 4;      // strike shot: neighbourhood that must strike too
