@@ -244,4 +244,6 @@ void* _rwOpenImagePathFile(const RwChar* name, const RwChar* access);
 // The whole of a file in one engine allocation (NULL when it cannot be read); the open-file form
 // closes the file.
 RwUInt8* _rwReadWholeFile(const RwChar* name, RwUInt32* size);
+// Bytes a read stream holds past its position (0xffffffff when a file stream cannot tell).
+RwUInt32 _rwStreamRemaining(RwStream* s);
 RwUInt8* _rwReadWholeOpenFile(void* file, RwUInt32* size);

@@ -1,6 +1,8 @@
 // Streams over the file interface and over memory; chunk headers (type, size, version).
 #include "core/rwinternal.h"
 
+#include <cstdio>
+
 #include <cstring>
 
 static RwStream* NewStream() { return static_cast<RwStream*>(RwCalloc(1, sizeof(RwStream))); }
@@ -174,10 +176,29 @@ static bool ReadU32(RwStream* s, RwUInt32* v)
     return true;
 }
 
+RwUInt32 _rwStreamRemaining(RwStream* s)
+{
+    if (!s || s->access != rwSTREAMREAD)
+        return 0;
+    if (s->type == rwSTREAMMEMORY)
+        return s->position < s->memLength ? s->memLength - s->position : 0;
+    RwFileFunctions* fs = RwOsGetFileInterface();
+    int here = fs->rwftell(s->file);
+    if (here < 0 || fs->rwfseek(s->file, 0, SEEK_END) != 0)
+        return 0xffffffffu;  // not positionable: the reads themselves stop at the end
+    int end = fs->rwftell(s->file);
+    fs->rwfseek(s->file, here, SEEK_SET);
+    return end > here ? static_cast<RwUInt32>(end - here) : 0;
+}
+
 RwStream* RwStreamReadChunkHeaderInfo(RwStream* s, RwChunkHeaderInfo* info)
 {
     RwUInt32 type, length, version;
     if (!s || !info || !ReadU32(s, &type) || !ReadU32(s, &length) || !ReadU32(s, &version))
+        return nullptr;
+    // A chunk never claims more bytes than the stream holds: readers size their allocations by
+    // counts checked against the chunk length, which therefore bounds them by the real input.
+    if (length > _rwStreamRemaining(s))
         return nullptr;
     info->type = type;
     info->length = length;

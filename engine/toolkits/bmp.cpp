@@ -1,6 +1,8 @@
 // BMP images: 8-bit paletted, 24-bit and 32-bit uncompressed read (bottom-up or top-down);
 // 32-bit write. Files go through the engine's file interface.
 #include "core/rwinternal.h"
+
+#include <cstdint>
 #include "rtbmp.h"
 
 #include <cstring>
@@ -22,6 +24,8 @@ static RwImage* Decode(const RwUInt8* d, RwUInt32 size)
     RwUInt16 bpp = U16(d + 28);
     RwUInt32 comp = U32(d + 30), colours = U32(d + 46);
     bool topDown = h < 0;
+    if (h == INT32_MIN)
+        return nullptr;
     if (topDown)
         h = -h;
     if (w <= 0 || h <= 0 || w > 8192 || h > 8192 || (comp != 0 && !(comp == 3 && bpp == 32)) ||

@@ -136,6 +136,10 @@ RtAnimAnimation* RtAnimAnimationStreamRead(RwStream* s)
     RtAnimInterpolatorInfo* info = RtAnimGetInterpolatorInfo(head[1]);
     if (!info || !info->keyFrameStreamReadCB)
         return NULL;
+    // Every stored key frame holds at least its time: the count is checked against the bytes
+    // that remain before it sizes the key frame block.
+    if (head[2] < 0 || static_cast<RwUInt64>(head[2]) * 4 > _rwStreamRemaining(s))
+        return NULL;
     RtAnimAnimation* a = RtAnimAnimationCreate(head[1], head[2], head[3], duration);
     if (!a)
         return NULL;

@@ -72,7 +72,8 @@ RtTOC* RtTOCStreamRead(RwStream* stream)
     if (!stream)
         return NULL;
     RwInt32 n;
-    if (RwStreamRead(stream, &n, 4) != 4 || n < 0 || n > kMaxEntries)
+    if (RwStreamRead(stream, &n, 4) != 4 || n < 0 || n > kMaxEntries ||
+        static_cast<RwUInt64>(n) * 12 > _rwStreamRemaining(stream))
         return NULL;
     RtTOC* t = Alloc(n);
     if (!t)

@@ -1,9 +1,12 @@
 // World objects: clones and worlds, reference counts, bounding spheres, streams, lighting.
 #include "engine_fixture.h"
 #include "world/rpworldint.h"
+#include "rtanim.h"
+#include "rttoc.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 static bool Contains(const std::vector<const void*>& v, const void* p)
 {
@@ -433,4 +436,50 @@ TEST_F(WorldTest, GeometryWithSeveralMorphTargetsKeepsEachTargetsNormals)
         EXPECT_EQ(RpMorphTargetGetVertexNormals(RpGeometryGetMorphTarget(back, k))[0].y, static_cast<RwReal>(k)) << k;
     RpGeometryDestroy(back);
     RpGeometryDestroy(g);
+}
+
+static size_t sLargestBlock = 0;
+static void* RecordingCalloc(size_t n, size_t m)
+{
+    sLargestBlock = std::max(sLargestBlock, n * m);
+    return std::calloc(n, m);
+}
+static void* RecordingMalloc(size_t n)
+{
+    sLargestBlock = std::max(sLargestBlock, n);
+    return std::malloc(n);
+}
+
+TEST_F(WorldTest, CountsFromAFileAreCheckedAgainstTheBytesLeft)
+{
+    // A chunk claiming more bytes than the stream holds, and counts promising more records than
+    // remain, are refused before anything is allocated for them.
+    struct Case {
+        const char* what;
+        std::vector<RwUInt8> bytes;
+    } cases[] = {
+        {"chunk longer than the stream", {0x16, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 3, 0x40, 3, 0}},
+        {"table of contents of 20,000 entries in 4 bytes", {0x20, 0x4e, 0, 0}},
+        {"animation of 10,000,000 key frames in 20 bytes",
+         {0, 1, 0, 0, 1, 0, 0, 0, 0x80, 0x96, 0x98, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f}},
+    };
+    RwMemoryFunctions saved = *RwOsGetMemoryInterface();
+    RwOsGetMemoryInterface()->rwcalloc = RecordingCalloc;
+    RwOsGetMemoryInterface()->rwmalloc = RecordingMalloc;
+    for (Case& c : cases) {
+        sLargestBlock = 0;
+        RwMemory m = {c.bytes.data(), static_cast<RwUInt32>(c.bytes.size())};
+        RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &m);
+        ASSERT_NE(s, nullptr);
+        if (c.bytes[0] == 0x16) {
+            EXPECT_FALSE(RwStreamFindChunk(s, rwID_TEXDICTIONARY, nullptr, nullptr)) << c.what;
+        } else if (c.bytes[0] == 0x20) {
+            EXPECT_EQ(RtTOCStreamRead(s), nullptr) << c.what;
+        } else {
+            EXPECT_EQ(RtAnimAnimationStreamRead(s), nullptr) << c.what;
+        }
+        RwStreamClose(s, nullptr);
+        EXPECT_LT(sLargestBlock, 4096u) << c.what;
+    }
+    *RwOsGetMemoryInterface() = saved;
 }
