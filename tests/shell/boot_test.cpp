@@ -1,11 +1,13 @@
 #include "GCN/gcn.h"
 #include "bowler/bowler.h"
 #include "os/os.h"
+#include "pad/pad.h"
 #include "shell/debug.h"
 #include "shell/random.h"
 #include "shell/main.h"
 #include "standin/standin.h"
 #include "standin/trace.h"
+#include "vi/vi.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,18 @@ static void ExpectOrder(const std::vector<std::string>& trace, const std::vector
         ASSERT_NE(it, trace.end()) << name << " is out of order";
         at = static_cast<size_t>(it - trace.begin()) + 1;
     }
+}
+
+// Controller 1 presses Start every other frame from now on: the splash screens and the title
+// hand over at once (the title after its notice), so the chain goes on to the main menu
+// instead of waiting out the idle countdown into the demo.
+static void PressStartEveryOtherFrame()
+{
+    std::string script;
+    const u32 now = VIGetPresentCount();
+    for (u32 f = now; f < now + 20000; f += 2)
+        script += std::to_string(f) + " 0 Start\n" + std::to_string(f + 1) + " 0 -\n";
+    ASSERT_TRUE(PADLoadScript(script.c_str(), "boot"));
 }
 
 TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
@@ -56,6 +70,7 @@ TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
                        "InitializeScoreBoard",
                        "BowlerLoadModelFiles"});
 
+    PressStartEveryOtherFrame();
     StandinTraceClear();
     MainRunPass();  // intro chain, the main menu starts an open-play game, back to the menu
     const std::vector<std::string> first = StandinTraceLog();
