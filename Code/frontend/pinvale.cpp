@@ -79,6 +79,10 @@ static void DrawTitleLine(const char16_t* text, const RGBAStruct& colour)
 
 void PinvaleRender()
 {
+    // The shell skips the Handle while the message box is up; the idle countdown is held full
+    // meanwhile, so it starts again from 1800 when the box closes.
+    if (GameErrorDisplay)
+        DemoCountdownReset();
     RenderStart(IntroWorldPointer, 1);
     RGBAStruct black = {0, 0, 0, 255};
     RenderQuad(nullptr, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, &black, nullptr, 0);
