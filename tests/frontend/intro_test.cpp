@@ -2,15 +2,13 @@
 // skipped while the message box is up), on the recording backend with the generated disc's
 // pictures, scripted controllers and the front-end sound bank.
 #include "GCN/audio.h"
-#include "GCN/dlfs.h"
 #include "GCN/gcn.h"
 #include "archive/fucuse.h"
 #include "ax/ai.h"
 #include "ax/ax.h"
 #include "ax/sp.h"
 #include "ax/spbank.h"
-#include "dvd/dvd.h"
-#include "engine/enginefixture.h"
+#include "engine/engine_fixture.h"
 #include "frontend/companylogo.h"
 #include "frontend/pinvale.h"
 #include "frontend/renderware.h"
@@ -19,19 +17,18 @@
 #include "menu/menu.h"
 #include "os/os.h"
 #include "pad/pad.h"
-#include "pc/pcconfig.h"
 #include "rules/demo.h"
 #include "shell/debug.h"
 #include "shell/input.h"
 #include "shell/main.h"
 #include "shell/rware.h"
 #include "standin/standin.h"
+#include "support/fontload.h"
 #include "text/font.h"
 #include "vi/vi.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -67,7 +64,6 @@ std::vector<std::string> sLog;
 
 struct IntroTest : ::testing::Test {
     _BSPWorld world = {};
-    int instance = 0;
 
     void SetUp() override
     {
@@ -78,11 +74,7 @@ struct IntroTest : ::testing::Test {
         world.camera = CameraCreate(640, 480, 1);
         ASSERT_NE(world.camera, nullptr);
         IntroWorldPointer = &world;
-        const char* disc = std::getenv("PINVALE_DISC");
-        ASSERT_NE(disc, nullptr);
-        PCGetConfig().discDir = disc;
-        DVDTestSetSynchronous(TRUE);
-        _rwDolphinFSOpen(&instance, 0, 48);
+        TestMountDisc();
         FUCOpen(reinterpret_cast<char*>(arialbd4_fuc), 0, 1);
         Font_Load(FONT_ARIALBD);
         FUCClose();
@@ -114,7 +106,7 @@ struct IntroTest : ::testing::Test {
         PADShutdown();
         CleanupSound();
         Font_UnloadAll();
-        _rwDolphinFSClose(&instance, 0, 48);
+        TestUnmountDisc();
         CameraDestroy(world.camera);
         IntroWorldPointer = nullptr;
         StopEngine();
