@@ -196,10 +196,6 @@ RwStream* RwStreamReadChunkHeaderInfo(RwStream* s, RwChunkHeaderInfo* info)
     RwUInt32 type, length, version;
     if (!s || !info || !ReadU32(s, &type) || !ReadU32(s, &length) || !ReadU32(s, &version))
         return nullptr;
-    // A chunk never claims more bytes than the stream holds: readers size their allocations by
-    // counts checked against the chunk length, which therefore bounds them by the real input.
-    if (length > _rwStreamRemaining(s))
-        return nullptr;
     info->type = type;
     info->length = length;
     info->version = version;

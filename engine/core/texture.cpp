@@ -398,7 +398,8 @@ static bool WriteNative(const RwTexture* t, RwStream* s)
 // Reads a native texture chunk's contents of the given length.
 static RwTexture* ReadNative(RwStream* s, RwUInt32 length)
 {
-    if (length < kNativeHeader)
+    // The pixel count is checked against the chunk length, and the length against the bytes left.
+    if (length < kNativeHeader || length > _rwStreamRemaining(s))
         return nullptr;
     char name[33] = {}, mask[33] = {};
     RwUInt32 filter, au, av, w, h, format;

@@ -103,6 +103,10 @@ RwBool _rpReadChunk(RwStream* stream, RwUInt32 type, RwUInt32* length)
     RwChunkHeaderInfo info;
     if (!RwStreamReadChunkHeaderInfo(stream, &info) || info.type != type)
         return FALSE;
+    // A chunk never claims more bytes than the stream holds: the readers size their allocations
+    // by counts checked against the chunk length, which so bounds them by the real input.
+    if (info.length > _rwStreamRemaining(stream))
+        return FALSE;
     if (length)
         *length = info.length;
     return TRUE;

@@ -120,12 +120,8 @@ TEST_F(StreamTest, TextureDictionaryRoundTripsAndRejectsDamage)
             bad.length = mem.length - 5;
         bad.start = copy.data();
         r = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &bad);
-        // A cut-off stream is already refused at its header (the chunk claims more than is left).
-        bool found = RwStreamFindChunk(r, rwID_TEXDICTIONARY, nullptr, nullptr);
-        EXPECT_EQ(found, dmg.offset != 0) << "damage at " << dmg.offset;
-        if (found) {
-            EXPECT_EQ(RwTexDictionaryStreamRead(r), nullptr) << "damage at " << dmg.offset;
-        }
+        ASSERT_TRUE(RwStreamFindChunk(r, rwID_TEXDICTIONARY, nullptr, nullptr));
+        EXPECT_EQ(RwTexDictionaryStreamRead(r), nullptr) << "damage at " << dmg.offset;
         RwStreamClose(r, nullptr);
     }
     RwFree(mem.start);

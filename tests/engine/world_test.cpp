@@ -458,7 +458,9 @@ TEST_F(WorldTest, CountsFromAFileAreCheckedAgainstTheBytesLeft)
         const char* what;
         std::vector<RwUInt8> bytes;
     } cases[] = {
-        {"chunk longer than the stream", {0x16, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 3, 0x40, 3, 0}},
+        {"geometry of 60,000 vertices whose chunk claims more bytes than the stream holds",
+         {1, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 3, 0x40, 3, 0, 0, 0, 0, 0,
+          0, 0, 0, 0, 0x60, 0xea, 0,    0,    1, 0,    0, 0, 0, 0, 0, 0}},
         {"table of contents of 20,000 entries in 4 bytes", {0x20, 0x4e, 0, 0}},
         {"animation of 10,000,000 key frames in 20 bytes",
          {0, 1, 0, 0, 1, 0, 0, 0, 0x80, 0x96, 0x98, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f}},
@@ -471,8 +473,8 @@ TEST_F(WorldTest, CountsFromAFileAreCheckedAgainstTheBytesLeft)
         RwMemory m = {c.bytes.data(), static_cast<RwUInt32>(c.bytes.size())};
         RwStream* s = RwStreamOpen(rwSTREAMMEMORY, rwSTREAMREAD, &m);
         ASSERT_NE(s, nullptr);
-        if (c.bytes[0] == 0x16) {
-            EXPECT_FALSE(RwStreamFindChunk(s, rwID_TEXDICTIONARY, nullptr, nullptr)) << c.what;
+        if (c.bytes[0] == 1) {
+            EXPECT_EQ(RpGeometryStreamRead(s), nullptr) << c.what;
         } else if (c.bytes[0] == 0x20) {
             EXPECT_EQ(RtTOCStreamRead(s), nullptr) << c.what;
         } else {
