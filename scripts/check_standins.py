@@ -22,7 +22,7 @@ def source_of(obj):
     if path.endswith(".o"):
         path = path[:-2]
     path = os.path.normpath(path)
-    return path if path.startswith("..") else os.path.join("Code", path)
+    return path if path.startswith("__") else os.path.join("Code", path)  # __/: generated sources
 
 
 def defined(obj):

@@ -234,6 +234,7 @@ static bool Build(const std::string& target, const Line& line, const std::string
     req.member = line.path;
     req.params = line.params;
     req.params.declared = &builder->keys;
+    req.params.builder = line.builder;
     req.manifest = line.where;
     req.sourceDir = sourceDir;
     out->clear();

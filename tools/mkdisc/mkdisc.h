@@ -30,6 +30,7 @@ struct MkKey {
 struct MkParams {
     std::map<std::string, std::string> values;
     const std::vector<MkKey>* declared = nullptr;  // the builder's keys; reading another one stops the build
+    std::string builder;                           // its name, for that message
 
     bool Has(const std::string& key) const;
     std::string Get(const std::string& key, const std::string& fallback = "") const;

@@ -179,8 +179,8 @@ static void CheckDeclared(const MkParams& params, const std::string& key)
     for (const MkKey& k : *params.declared)
         if (k.name == key)
             return;
-    std::fprintf(stderr, "mkdisc: a builder reads key \"%s\", which its MKDISC_BUILDER line does not declare\n",
-                 key.c_str());
+    std::fprintf(stderr, "mkdisc: builder %s reads key \"%s\", which its MKDISC_BUILDER line does not declare\n",
+                 params.builder.c_str(), key.c_str());
     std::exit(1);
 }
 
