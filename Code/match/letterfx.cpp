@@ -2,6 +2,8 @@
 // once per frame; amounts are per unit of deltaTime and L is ActiveStringLength.
 #include "match/letterfx.h"
 
+#include <initializer_list>
+
 #include "GCN/gcn.h"
 #include "bowler/bowler.h"
 #include "menu/menu.h"
@@ -34,10 +36,10 @@ constexpr CharTable MakeEnglishTranslation()
     }
     for (int c = 0; c < 10; c++)
         t.v['0' + c] = 52 + c;
-    t.v['!'] = 62;
-    t.v['\''] = 63;
-    t.v['.'] = 64;
-    t.v[','] = 65;
+    t.v[static_cast<unsigned char>('!')] = 62;
+    t.v[static_cast<unsigned char>('\'')] = 63;
+    t.v[static_cast<unsigned char>('.')] = 64;
+    t.v[static_cast<unsigned char>(',')] = 65;
     t.v[0x60] = 66;
     t.v[0x80] = 66;
     t.v[0x81] = 67;
@@ -62,10 +64,10 @@ constexpr CharTable MakeEnglishWidth()
     }
     for (int c = 0; c < 10; c++)
         t.v['0' + c] = digits[c];
-    t.v['!'] = 48;
-    t.v['\''] = 28;
-    t.v[','] = 32;
-    t.v['.'] = 38;
+    t.v[static_cast<unsigned char>('!')] = 48;
+    t.v[static_cast<unsigned char>('\'')] = 28;
+    t.v[static_cast<unsigned char>(',')] = 32;
+    t.v[static_cast<unsigned char>('.')] = 38;
     t.v[0x60] = 28;
     t.v[0x80] = 70;
     t.v[0x81] = 70;
@@ -466,11 +468,14 @@ void UnLoadLetterFXAssets()
         LetterClumps[i] = nullptr;
     }
     NumLetters = 0;
-    // Nothing keeps pointing at freed models; the textures go with their dictionary.
+    // Nothing keeps pointing at freed models; the references the reads gave back go too.
     for (_LETTERSTATUS& l : Letters)
         l.model = nullptr;
-    BrassMap = nullptr;
-    GreenMap = nullptr;
+    for (RwTexture** map : {&BrassMap, &GreenMap}) {
+        if (*map)
+            RwTextureDestroy(*map);
+        *map = nullptr;
+    }
 }
 
 // --- messages --------------------------------------------------------------------------------

@@ -67,6 +67,9 @@ struct LetterPictures : ::testing::Test {
         RpWorldRemoveLight(bundle.world, bundle.ambient);
         RpWorldRemoveLight(bundle.world, bundle.directional);
         RpLightDestroy(bundle.ambient);
+        RwFrame* lightFrame = RpLightGetFrame(bundle.directional);
+        RpLightSetFrame(bundle.directional, nullptr);
+        RwFrameDestroy(lightFrame);
         RpLightDestroy(bundle.directional);
         RpWorldDestroy(bundle.world);
         CameraDestroy(bundle.camera);

@@ -61,6 +61,9 @@ struct LetterTest : WorldTest {
         RpWorldRemoveLight(bundle.world, bundle.ambient);
         RpWorldRemoveLight(bundle.world, bundle.directional);
         RpLightDestroy(bundle.ambient);
+        RwFrame* lightFrame = RpLightGetFrame(bundle.directional);
+        RpLightSetFrame(bundle.directional, nullptr);
+        RwFrameDestroy(lightFrame);
         RpLightDestroy(bundle.directional);
         RpWorldDestroy(bundle.world);
         WorldTest::TearDown();
@@ -392,7 +395,9 @@ TEST_F(LetterTest, ResetGivesEveryLetterTheBrassFinish)
         EXPECT_EQ(RpMatFXMaterialGetEnvMapTexture(m), brass);
         EXPECT_TRUE(RpMatFXAtomicQueryEffects(a));
     }
+    RwTextureAddRef(brass);
     UnLoadLetterFXAssets();
     EXPECT_EQ(BrassMap, nullptr);
+    EXPECT_EQ(RwTextureGetRefCount(brass), 1) << "the unload gives back the read's reference";
     RwTextureDestroy(brass);
 }
