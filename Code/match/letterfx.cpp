@@ -425,11 +425,20 @@ void LoadLetterFXGeometry()
             const RtTOCEntry* entry = RtTOCGetEntry(toc, k);
             if (!entry || SwapBytes(entry->id) != rwID_CLUMP)
                 continue;
-            if (!RwStreamFindChunk(stream, rwID_CLUMP, nullptr, nullptr))
+            RwUInt32 length = 0;
+            if (!RwStreamFindChunk(stream, rwID_CLUMP, &length, nullptr)) {
+                // No clump left where the table lists one: the set is short.
+                DPRINTF("LoadLetterFXGeometry():  Failed to load clump %d from stream!\n", NumLetters);
                 break;
+            }
+            const RwUInt32 start = RwStreamTell(stream);
             RpClump* clump = StreamReadClump(stream);
             if (!clump) {
                 DPRINTF("LoadLetterFXGeometry():  Failed to load clump %d from stream!\n", NumLetters);
+                // Past the rest of the broken chunk, so the next clump is found.
+                const RwUInt32 read = RwStreamTell(stream) - start;
+                if (read < length && !RwStreamSkip(stream, length - read))
+                    break;
                 continue;
             }
             // The finish is an environment map on the first material.

@@ -16,6 +16,7 @@
 #include "text/font.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -69,7 +70,9 @@ struct LetterTest : WorldTest {
         WorldTest::TearDown();
     }
     // A letter set of n boxes, each a clump of one atomic, written as the game's file.
-    void WriteSet(int n, size_t cut = 0)
+    // With cut, the file ends that many bytes early; with broken, that clump's atomic count
+    // is out of range (the chunk stays whole).
+    void WriteSet(int n, size_t cut = 0, int broken = -1)
     {
         std::vector<RpClump*> clumps;
         std::vector<RwUInt32> gids;
@@ -82,6 +85,13 @@ struct LetterTest : WorldTest {
             RpClumpDestroy(c);
         if (cut)
             bytes.resize(bytes.size() - cut);
+        if (broken >= 0) {
+            // The table's entries: a count, then id, gid, offset; the count follows two headers.
+            RwUInt32 offset = 0;
+            std::memcpy(&offset, bytes.data() + 12 + 4 + 12 * broken + 8, 4);
+            const RwUInt32 huge = 0x7FFFFFFF;
+            std::memcpy(bytes.data() + offset + 24, &huge, 4);
+        }
         std::ofstream(scratch / "ART" / "COMMON" / "ALPHAGCN.RWS", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
@@ -294,6 +304,15 @@ TEST_F(LetterTest, MissingShortAndOversizeSets)
     LoadLetterFXGeometry();
     EXPECT_EQ(NumLetters, 2);
     EXPECT_NE(std::find(sLog.begin(), sLog.end(), "LoadLetterFXGeometry():  Failed to load clump 2 from stream!\n"),
+              sLog.end());
+    UnLoadLetterFXAssets();
+
+    // A broken clump amid good ones is reported and skipped; the next one still loads.
+    sLog.clear();
+    WriteSet(4, 0, 1);
+    LoadLetterFXGeometry();
+    EXPECT_EQ(NumLetters, 3);
+    EXPECT_NE(std::find(sLog.begin(), sLog.end(), "LoadLetterFXGeometry():  Failed to load clump 1 from stream!\n"),
               sLog.end());
     UnLoadLetterFXAssets();
 
