@@ -18,6 +18,7 @@
 #include "text/font.h"
 #include "match/scene.h"
 #include "match/camera.h"
+#include "shot/meter.h"
 #include "standin/standin.h"
 #include "menu/pausemenu.h"
 #include "GCN/dlfs.h"

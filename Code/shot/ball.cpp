@@ -1,6 +1,12 @@
 // Ball catalogue: the fourteen balls, their models and the current ball.
 #include "shot/ball.h"
 
+#include "match/scene.h"
+#include "rpworld.h"
+#include "shell/rware.h"
+
+#include <initializer_list>
+
 #define BALL_SHADOW "ART\\BALLS\\BALLSHAD.RWS"
 
 // clang-format off
@@ -26,9 +32,41 @@ RpClump* BowlingBall = nullptr;
 RpClump* ReflectedBowlingBall = nullptr;
 RpClump* BowlingBallShadow = nullptr;
 
-void LoadBallGeometry() {}
+void LoadBallGeometry()
+{
+    for (BallModelEntry& entry : aBalls) {
+        entry.ball =
+            CreateClump(const_cast<char*>("ART\\BALLS\\"), const_cast<char*>(entry.modelFile), WorldPointer, 0);
+        if (CurrentLevel == 0 || CurrentLevel == 1) {
+            entry.reflected = ClumpClone(entry.ball);
+            entry.shadow =
+                CreateClump(const_cast<char*>("ART\\"), const_cast<char*>(entry.shadowFile), WorldPointer, 0);
+        } else if (CurrentLevel >= 2 && CurrentLevel < NUM_LEVELS) {
+            entry.shadow =
+                CreateClump(const_cast<char*>("ART\\"), const_cast<char*>(entry.shadowFile), WorldPointer, 0);
+        }
+        if (entry.shininess > 0.0f) {
+            EnvMapShininess = entry.shininess;
+            if (entry.ball && EnvMap2)
+                RpClumpForAllAtomics(entry.ball, AtomicSetEnvMap, EnvMap2);
+        }
+        EnvMapShininess = 0.75f;
+    }
+    BowlingBallShadow = aBalls[0].shadow;
+}
 
-void UnloadBallGeometry() {}
+void UnloadBallGeometry()
+{
+    for (BallModelEntry& entry : aBalls) {
+        for (RpClump** model : {&entry.ball, &entry.reflected, &entry.shadow}) {
+            if (*model)
+                DestroyClump(*model);
+            *model = nullptr;
+        }
+    }
+    // The current ball's models are gone with them.
+    BowlingBall = ReflectedBowlingBall = BowlingBallShadow = nullptr;
+}
 
 void SetBall(BallEnum b)
 {

@@ -12,7 +12,6 @@ struct RwTexture;
 // --- neighbours the engine start-up module calls --------------------------------------------------
 extern RwTexDictionary* pBowlerTexDict;  // bowler models' dictionary
 extern RwTexDictionary* pLoadTexDict;    // load screen's dictionary
-void HandleMeter(_MYBOWLER* bowler);     // the two-click meter
 int UpdateBowlerAnimation(_MYBOWLER* bowler, float dt);
 
 // --- reactions --------------------------------------------------------------------------------
@@ -32,6 +31,8 @@ void StandinMakeWorld(_BSPWorld* bundle);
 void StandinFreeWorld(_BSPWorld* bundle);
 
 // --- rules and modes --------------------------------------------------------------------------
+// The score card (the blank one when blank is non-zero) as a full-height backdrop.
+void ScoreDrawCard(int blank);
 _MYBOWLER* OpenPlayInit();
 _MYBOWLER* SkinsInit();
 _MYBOWLER* TourneyInit();
