@@ -50,4 +50,6 @@ void ShowBallSelectBall(_MYBOWLER* bowler);
 int BallSelectFinish(int unused);
 int BallSelectCanceled(int unused);
 int IsBallSelectShowing();
+// The page's weight line for ball b (outside 0..13: ball 0), the weight truncated to pounds.
+void BallSelectWeightText(BallEnum b, char16_t* out, int size);
 void BallSelectSetupGeometry();

@@ -63,8 +63,9 @@ static void ApplyTextStyle(const MenuTextStyle& style)
     Font_SetDropShadow(style.font, style.shadowX, style.shadowY, 1.0f);
 }
 
-static void DrawDetails(const BallModelEntry& entry)
+static void DrawDetails(BallEnum b)
 {
+    const BallModelEntry& entry = aBalls[b];
     RwCamera* camera = RwCameraGetCurrentCamera();
     const float h = Font_GetHeightFloat(ScoreHeadlineFont);
     const MenuTextStyle& items = PauseMenuStyle.items;
@@ -73,13 +74,21 @@ static void DrawDetails(const BallModelEntry& entry)
 
     char16_t line[128];
     Font_DrawStrFloat(TextGetString(entry.name), font, camera, 0.2f, 0.7f);
-    swprintf(line, u"%s: %d %s", TextGetString(TEXT_WEIGHT), static_cast<int>(entry.physics.weight),
-             TextGetString(TEXT_LBS));
+    BallSelectWeightText(b, line, 128);
     Font_DrawStrFloat(line, font, camera, 0.2f, 0.7f + 1.25f * h);
     swprintf(line, u"%s: %s", TextGetString(TEXT_COVER), TextGetString(entry.cover));
     Font_DrawStrFloat(line, font, camera, 0.8f - Font_GetWidthFloat(line, font), 0.7f);
     swprintf(line, u"%s: %s", TextGetString(TEXT_CORE), TextGetString(entry.core));
     Font_DrawStrFloat(line, font, camera, 0.8f - Font_GetWidthFloat(line, font), 0.7f + 1.25f * h);
+}
+
+void BallSelectWeightText(BallEnum b, char16_t* out, int size)
+{
+    if (!out || size < 1)
+        return;
+    const BallModelEntry& entry = aBalls[b >= 0 && b < NUM_BALLS ? b : 0];
+    swprintf(out, static_cast<size_t>(size), u"%s: %d %s", TextGetString(TEXT_WEIGHT),
+             static_cast<int>(entry.physics.weight), TextGetString(TEXT_LBS));
 }
 
 // Steps the browsing bowler's ball by one (wrapping) and shows it.
@@ -106,7 +115,7 @@ void ShowBallSelect(_MYBOWLER* bowler)
     const char16_t* title = TextGetString(TEXT_BALL_SELECTION);
     Font_DrawStrFloat(title, ScoreHeadlineFont, camera, 0.5f - Font_GetWidthFloat(title, ScoreHeadlineFont) / 2.0f,
                       0.15625f);
-    DrawDetails(aBalls[BallOf(bowler)]);
+    DrawDetails(BallOf(bowler));
 
     ShowBallSelectBall(bowler);
 

@@ -1,5 +1,6 @@
 // The shot meters: the two-click meter's frame counts and lines, the shot values, the spin
 // setting and its icon, and the meter's quads on the recording backend.
+#include "engine/worldfixture.h"
 #include "menus/menu_support.h"
 
 #include "bowler/bowler.h"
@@ -20,6 +21,7 @@ protected:
     _MYBOWLER bowler{};
     void SetUp() override
     {
+        AttachWorldPlugins();
         MenuTest::SetUp();
         bowler = _MYBOWLER{};
         bowler.pad = PADID_1;
