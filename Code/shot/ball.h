@@ -52,4 +52,7 @@ int BallSelectCanceled(int unused);
 int IsBallSelectShowing();
 // The page's weight line for ball b (outside 0..13: ball 0), the weight truncated to pounds.
 void BallSelectWeightText(BallEnum b, char16_t* out, int size);
+// The size the page's details are drawn at in font: the given size, made smaller only as far as
+// the left and right texts of each line need to stay apart.
+int BallSelectDetailsSize(BallEnum b, int font, int size);
 void BallSelectSetupGeometry();

@@ -63,23 +63,53 @@ static void ApplyTextStyle(const MenuTextStyle& style)
     Font_SetDropShadow(style.font, style.shadowX, style.shadowY, 1.0f);
 }
 
-static void DrawDetails(BallEnum b)
+// The four detail texts of ball b: name, weight, cover, core.
+struct DetailTexts {
+    char16_t weight[64], cover[64], core[64];
+    const char16_t* line[4];
+};
+
+static void MakeDetails(BallEnum b, DetailTexts* t)
 {
     const BallModelEntry& entry = aBalls[b];
+    BallSelectWeightText(b, t->weight, 64);
+    swprintf(t->cover, u"%s: %s", TextGetString(TEXT_COVER), TextGetString(entry.cover));
+    swprintf(t->core, u"%s: %s", TextGetString(TEXT_CORE), TextGetString(entry.core));
+    t->line[0] = TextGetString(entry.name);
+    t->line[1] = t->weight;
+    t->line[2] = t->cover;
+    t->line[3] = t->core;
+}
+
+int BallSelectDetailsSize(BallEnum b, int font, int size)
+{
+    DetailTexts t;
+    MakeDetails(b >= 0 && b < NUM_BALLS ? b : 0, &t);
+    const float kRoom = 0.6f - 0.02f;
+    for (; size > 8; size--) {
+        Font_SetSize(font, size);
+        if (Font_GetWidthFloat(t.line[0], font) + Font_GetWidthFloat(t.line[2], font) <= kRoom &&
+            Font_GetWidthFloat(t.line[1], font) + Font_GetWidthFloat(t.line[3], font) <= kRoom)
+            break;
+    }
+    return size;
+}
+
+static void DrawDetails(BallEnum b)
+{
     RwCamera* camera = RwCameraGetCurrentCamera();
     const float h = Font_GetHeightFloat(ScoreHeadlineFont);
-    const MenuTextStyle& items = PauseMenuStyle.items;
+    MenuTextStyle items = PauseMenuStyle.items;
     const int font = items.font;
+    DetailTexts t;
+    MakeDetails(b, &t);
+    items.size = BallSelectDetailsSize(b, font, items.size);
     ApplyTextStyle(items);
 
-    char16_t line[128];
-    Font_DrawStrFloat(TextGetString(entry.name), font, camera, 0.2f, 0.7f);
-    BallSelectWeightText(b, line, 128);
-    Font_DrawStrFloat(line, font, camera, 0.2f, 0.7f + 1.25f * h);
-    swprintf(line, u"%s: %s", TextGetString(TEXT_COVER), TextGetString(entry.cover));
-    Font_DrawStrFloat(line, font, camera, 0.8f - Font_GetWidthFloat(line, font), 0.7f);
-    swprintf(line, u"%s: %s", TextGetString(TEXT_CORE), TextGetString(entry.core));
-    Font_DrawStrFloat(line, font, camera, 0.8f - Font_GetWidthFloat(line, font), 0.7f + 1.25f * h);
+    Font_DrawStrFloat(t.line[0], font, camera, 0.2f, 0.7f);
+    Font_DrawStrFloat(t.weight, font, camera, 0.2f, 0.7f + 1.25f * h);
+    Font_DrawStrFloat(t.cover, font, camera, 0.8f - Font_GetWidthFloat(t.cover, font), 0.7f);
+    Font_DrawStrFloat(t.core, font, camera, 0.8f - Font_GetWidthFloat(t.core, font), 0.7f + 1.25f * h);
 }
 
 void BallSelectWeightText(BallEnum b, char16_t* out, int size)

@@ -29,12 +29,13 @@ const float kTwoPi = 6.28318531f;
 
 // --- pictures --------------------------------------------------------------------------------
 
-// Seamless noise in 0..1 at picture fraction (u, v).
+// Seamless noise in 0..1 at picture fraction (u, v): u goes round a circle whose length is
+// twice the distance v moves it, as on a 2:1 picture.
 float WrapNoise(float u, float v, float scale, RwUInt32 seed, int octaves = 4)
 {
-    const float ring = 120.0f + v * 160.0f;
-    return MkNoiseValue(ring * std::cos(u * kTwoPi) + 400.0f, ring * std::sin(u * kTwoPi) + 400.0f, scale, seed,
-                        octaves);
+    const float ring = 51.0f, shift = 113.0f * v;
+    return MkNoiseValue(ring * std::cos(u * kTwoPi) + 400.0f + shift, ring * std::sin(u * kTwoPi) + 400.0f + shift,
+                        scale, seed, octaves);
 }
 
 float Clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
@@ -196,7 +197,7 @@ bool Earth(const MkRequest&, MkImage* im, std::string*)
             c = MkLerp(MkRGB(40, 120, 40), MkRGB(150, 120, 60), Clamp01((dry - 0.4f) * 2.0f));
         }
         const float polar = std::fabs(v - 0.5f) * 2.0f;
-        if (polar > 0.84f + (WrapNoise(u, v, 10.0f, 57) - 0.5f) * 0.08f)
+        if (polar > 0.74f + (WrapNoise(u, v, 10.0f, 57) - 0.5f) * 0.12f)
             c = MkRGB(240, 245, 250);
         const float cloud = Clamp01((WrapNoise(u, v, 16.0f, 59) - 0.6f) * 4.0f);
         return MkLerp(c, MkRGB(250, 250, 250), cloud * 0.8f);
@@ -400,7 +401,8 @@ bool BuildBall(const MkRequest& req, std::vector<u8>* out, std::string* error)
     };
     addPatches(p.Get("holes"), {{-0.2f, 0.42f, -0.88f}, {0.2f, 0.42f, -0.88f}, {0.0f, -0.05f, -1.0f}}, 0.13f);
     addPatches(p.Get("brand"), {{1.0f, 0.1f, 0.0f}}, 0.4f);
-    addPatches(p.Get("eyes"), {{-0.22f, 0.93f, -0.25f}, {0.22f, 0.93f, -0.25f}, {0.0f, 0.93f, 0.3f}}, 0.16f);
+    // A coconut's three eyes sit in a triangle, where a ball's holes would be.
+    addPatches(p.Get("eyes"), {{-0.24f, 0.38f, -0.89f}, {0.24f, 0.38f, -0.89f}, {0.0f, -0.02f, -1.0f}}, 0.17f);
     ball.Shade(RwRGBA{255, 255, 255, 255}, 0.6f, 0.4f);
     if (p.Get("pole", "y") == "z") {
         RwMatrix turn;
@@ -432,6 +434,19 @@ MkMesh FlatRing(float inner, float outer, RwInt16 mat, float z = 0.0f)
     return m;
 }
 
+// The mesh with every triangle also facing the other way (seen from both sides whatever the
+// cull mode; the left-hander's icon is turned round).
+MkMesh TwoSided(MkMesh m)
+{
+    const size_t n = m.tris.size();
+    for (size_t i = 0; i < n; i++) {
+        MkTri t = m.tris[i];
+        std::swap(t.v[1], t.v[2]);
+        m.tris.push_back(t);
+    }
+    return m;
+}
+
 bool BuildMatchModel(const MkRequest& req, std::vector<u8>* out, std::string* error)
 {
     MkEngineReady();
@@ -448,8 +463,8 @@ bool BuildMatchModel(const MkRequest& req, std::vector<u8>* out, std::string* er
     }
     if (kind == "spinicon") {
         // The turning dial round the ball, then its rim.
-        MkMesh dial = FlatRing(5.0f, 7.5f, 0);
-        MkMesh rim = FlatRing(7.5f, 8.1f, 1, 0.05f);
+        MkMesh dial = TwoSided(FlatRing(5.0f, 7.5f, 0));
+        MkMesh rim = TwoSided(FlatRing(7.5f, 8.1f, 1, 0.05f));
         return Emit(MkClump({dial, rim}, {Textured(texture), Textured("", RwRGBA{200, 210, 230, 255})}, true, false),
                     out, error);
     }
