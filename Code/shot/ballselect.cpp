@@ -10,6 +10,7 @@
 #include "menu/helpbar.h"
 #include "menu/pausemenu.h"
 #include "rpworld.h"
+#include "rules/scorebar.h"
 #include "rwcore.h"
 #include "shell/input.h"
 #include "shell/rware.h"

@@ -31,8 +31,6 @@ void StandinMakeWorld(_BSPWorld* bundle);
 void StandinFreeWorld(_BSPWorld* bundle);
 
 // --- rules and modes --------------------------------------------------------------------------
-// The score card (the blank one when blank is non-zero) as a full-height backdrop.
-void ScoreDrawCard(int blank);
 _MYBOWLER* OpenPlayInit();
 _MYBOWLER* SkinsInit();
 _MYBOWLER* TourneyInit();

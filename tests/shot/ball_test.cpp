@@ -1,7 +1,6 @@
 // The ball catalogue and the shared scene assets, loaded from the generated disc's stage
 // archives on the recording backend.
-#include "engine/enginefixture.h"
-#include "engine/worldfixture.h"
+#include "engine/engine_fixture.h"
 
 #include "GCN/dlfs.h"
 #include "archive/fucuse.h"

@@ -1,7 +1,7 @@
 // The ball selection page: opening, browsing with wrap, OK and Cancel, the help bar, the weight
 // line and the turning preview (recording backend).
-#include "engine/worldfixture.h"
-#include "menus/menu_support.h"
+#include "engine/engine_fixture.h"
+#include "menus/menus_fixture.h"
 
 #include "bowler/bowler.h"
 #include "match/scene.h"

@@ -1,7 +1,7 @@
 // The shot meters: the two-click meter's frame counts and lines, the shot values, the spin
 // setting and its icon, and the meter's quads on the recording backend.
-#include "engine/worldfixture.h"
-#include "menus/menu_support.h"
+#include "engine/engine_fixture.h"
+#include "menus/menus_fixture.h"
 
 #include "bowler/bowler.h"
 #include "match/scene.h"

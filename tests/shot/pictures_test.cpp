@@ -2,8 +2,7 @@
 // two-click meter at three moments, the spin meter at 10 and 100 percent for both hands, the
 // ball selection page with three balls, and every ball side by side. The pictures land in
 // screenshots/shot/ of the build folder; the checks make sure each overlay really drew.
-#include "engine/enginefixture.h"
-#include "engine/worldfixture.h"
+#include "engine/engine_fixture.h"
 
 #include "GCN/dlfs.h"
 #include "GCN/gcn.h"
