@@ -334,6 +334,27 @@ TEST_F(AITest, TypeAndSkillOutsideTheirRangesAreClamped)
     EXPECT_EQ(sNeg.speed, 72.0f);
 }
 
+TEST_F(AITest, LargestAmplitudeFromAFileDoesNotOverflow)
+{
+    // 10 x RandNum(a) - 5 x a would overflow 32-bit arithmetic for an amplitude like this one.
+    FixtureTable(-0.75f);
+    aAIData[0].noise[8] = 0x7fffffff;
+    aAIData[0].noise[7] = -0x7fffffff;
+    for (int skill : {7, 8}) {
+        InitRandom(5);
+        Shot s = Roll(0x7fe0, 1, skill);
+        EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.vx) && std::isfinite(s.speed) && std::isfinite(s.spin));
+        EXPECT_LE(s.spin, 0.0f);
+    }
+    // A negative amplitude draws nothing: every term is its fixed offset.
+    InitRandom(5);
+    unsigned int next = genrand();
+    InitRandom(5);
+    Shot s = Roll(0x7fe0, 1, 7);
+    EXPECT_EQ(genrand(), next);
+    EXPECT_EQ(s.speed, 72.0f + AI_ONE_STEP * static_cast<float>(5LL * 0x7fffffff));
+}
+
 TEST_F(AITest, EmptyTableGivesASpareShotThatEndsWithinTheRecording)
 {
     // Never loaded: record 0 is all zero, the ball bytes 0.
