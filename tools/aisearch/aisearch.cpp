@@ -33,6 +33,8 @@ const int kAIStrikeTarget[AI_NUM_SKILLS] = {1000, 585, 480, 357, 305, 235, 175, 
 namespace {
 
 // --- search parameters (all part of the cache key) -----------------------------------------
+// Raise the version with any change to how the search works or writes that the values below do
+// not show, so that caches made by the old code are searched again.
 const int kSearchVersion = 2;
 const float kStanceStep = 0.5f;
 const float kVxMin = -6.0f, kVxStep = 0.025f;
