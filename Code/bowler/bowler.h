@@ -189,8 +189,46 @@ int BowlerAdd(const char16_t* name, BowlerModelType model, AIType ai, int card, 
 // Advances the bowler's position in the game after a ball has been simulated and scored.
 void BowlerNextFrame(_MYBOWLER* bowler, int rackMask);
 
-// Character models and animations.
+// The one texture dictionary of every character's textures (made by the first model load).
+extern RwTexDictionary* pBowlerTexDict;
+// 1 while the big-head option is on (0 at load).
+extern int BigHeadMode;
+
+// Character models: all eight loaded once (their archives "GCNFUCS/<folder>.FUC"), resident
+// until BowlerUnloadModelFiles. A missing archive, model, texture or animation leaves its
+// pointer NULL (with a developer message); everything that uses them skips NULL.
 void BowlerLoadModelFiles();
+void BowlerLoadModelFile(BowlerModelType model);
 void BowlerUnloadModelFiles();
+// Gives the record the resident character (IDLE2 playing, posed; the left-hander's turn); an
+// unloaded character leaves the record as it was.
+void BowlerSetModel(_MYBOWLER* bowler, BowlerModelType model);
 void BowlerSetModels();
 void BowlerSetAllAnimationFileIDs();
+void BowlerUnload(_MYBOWLER* bowler);
+
+// Animation: switching (with the pose of the animation and the left-hander's idle turn), the
+// front end's switch (neither), the pose alone, and the standing pose.
+void BowlerSetAnimation(_MYBOWLER* bowler, BowlerAnimationType type);
+void BowlerSetAnimationFrontEnd(_MYBOWLER* bowler, BowlerAnimationType type);
+BowlerAnimationType BowlerGetAnimation(_MYBOWLER* bowler);
+void BowlerSetReactionMatrix(_MYBOWLER* bowler, BowlerAnimationType type);
+void ResetBowler(_MYBOWLER* bowler);
+// Advances the animation by dt (the idle cycle, the ball in the hand, the big head and the
+// left-hander's head); returns the end flag of the animation.
+int UpdateBowlerAnimation(_MYBOWLER* bowler, float dt);
+// Places BowlingBall: in the hand until the release time of the approach (always in the idles),
+// then settling to the lane.
+void HandleAnimatedBall(_MYBOWLER* bowler, float time);
+// Draws the bowler (and BowlingBall when withBall is 1) lit from beside the camera.
+void BowlerDraw(_MYBOWLER* bowler, int withBall);
+
+// One entry of the pose table: the orientation rows and the position components it writes.
+struct BowlerPose {
+    RwV3d right, up, at;
+    float position[3];
+    int hasPosition[3];  // x, y, z: 1 where the entry writes the component
+};
+// The pose of animation type t for the character and approach type, on a castle level or not;
+// 0 when the table has no entry (the pose is left alone).
+int BowlerGetPose(BowlerAnimationType type, BowlerModelType model, int approachType, int castle, BowlerPose* out);

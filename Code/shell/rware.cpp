@@ -1,6 +1,7 @@
 #include "shell/rware.h"
 
 #include "GCN/gcn.h"
+#include "bowler/bowler.h"
 #include "dvd/dvd.h"
 #include "rpcollis.h"
 #include "rpdmorph.h"

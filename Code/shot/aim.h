@@ -11,3 +11,5 @@ extern RpClump* ReflectedAimArrow;
 
 // Ends the bowler close-up intro (the skip of a letter message).
 void BowlerCloseupCancel();
+// Tenths of an inch per world inch (10.0, never changed).
+extern float CoordScale;

@@ -41,6 +41,11 @@ RpDMorphAnimation* RpDMorphAnimationCreateFrames(RpDMorphAnimation* anim, RwUInt
                                                  RwUInt32 numFrames);
 RpDMorphAnimation* RpDMorphAnimationFrameSet(RpDMorphAnimation* anim, RwUInt32 dMorphTargetIndex, RwUInt32 frameIndex,
                                              RwReal startValue, RwReal endValue, RwReal duration, RwInt32 nextFrame);
+// The number of frames of a track (0 for a bad index), and one frame's values (NULL for a bad index).
+RwUInt32 RpDMorphAnimationGetNumFrames(RpDMorphAnimation* anim, RwUInt32 dMorphTargetIndex);
+RpDMorphAnimation* RpDMorphAnimationFrameGet(RpDMorphAnimation* anim, RwUInt32 dMorphTargetIndex, RwUInt32 frameIndex,
+                                             RwReal* startValue, RwReal* endValue, RwReal* duration,
+                                             RwInt32* nextFrame);
 RpDMorphAnimation* RpDMorphAnimationRead(const RwChar* filename);
 RpDMorphAnimation* RpDMorphAnimationWrite(RpDMorphAnimation* animation, const RwChar* filename);
 RpDMorphAnimation* RpDMorphAnimationStreamRead(RwStream* stream);

@@ -470,6 +470,30 @@ RpDMorphAnimation* RpDMorphAnimationFrameSet(RpDMorphAnimation* a, RwUInt32 inde
     return a;
 }
 
+RwUInt32 RpDMorphAnimationGetNumFrames(RpDMorphAnimation* a, RwUInt32 index)
+{
+    if (!a || index >= a->numTargets)
+        return 0;
+    return (RwUInt32)(*a->tracks)[index].size();
+}
+
+RpDMorphAnimation* RpDMorphAnimationFrameGet(RpDMorphAnimation* a, RwUInt32 index, RwUInt32 frameIndex,
+                                             RwReal* startValue, RwReal* endValue, RwReal* duration, RwInt32* nextFrame)
+{
+    if (!a || index >= a->numTargets || frameIndex >= (*a->tracks)[index].size())
+        return NULL;
+    const DMFrame& f = (*a->tracks)[index][frameIndex];
+    if (startValue)
+        *startValue = f.start;
+    if (endValue)
+        *endValue = f.end;
+    if (duration)
+        *duration = f.duration;
+    if (nextFrame)
+        *nextFrame = f.next;
+    return a;
+}
+
 // Chunk 0x1E contents: version 0x100, track count; per track a frame count, then per frame
 // start, end, duration (reals) and next (integer).
 RwInt32 RpDMorphAnimationStreamGetSize(RpDMorphAnimation* a)

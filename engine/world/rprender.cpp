@@ -288,7 +288,11 @@ RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic)
     mesh.numMaterials = g->numMaterials;
     mesh.flags = g->flags;
     mesh.ltm = worldSpace ? NULL : ltm;
+    // An atomic in no world takes the lights of the world the current camera is in.
     mesh.world = atomic->world;
+    if (!mesh.world)
+        if (RwCamera* camera = RwCameraGetCurrentCamera())
+            mesh.world = RwCameraGetWorld(camera);
     mesh.isWorld = FALSE;
     mesh.matFX = g_matfxQuery ? g_matfxQuery(atomic) : FALSE;
     RwTraceRecord rec;

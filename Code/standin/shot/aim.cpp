@@ -3,6 +3,7 @@
 #include "standin/trace.h"
 
 float mAimX = 0.0f;
+float CoordScale = 10.0f;
 RpClump* AimArrow = nullptr;
 RpClump* ReflectedAimArrow = nullptr;
 
