@@ -287,6 +287,13 @@ enum { kResidentAnimations = 7, kMaxTextures = 15, kSkinBoneLimit = 10 };
 
 static bool ValidModel(int model) { return model >= 0 && model < NUM_BOWLER_MODELS; }
 
+float BowlerStartOffsetZ(BowlerModelType model, int approachType)
+{
+    if (!ValidModel(model) || approachType < 0 || approachType > 5)
+        return 0.0f;
+    return kStartOffsetZ[model][approachType / 2];
+}
+
 static void UpdateFrame(RwFrame* frame)
 {
     RwMatrixUpdate(RwFrameGetMatrix(frame));
@@ -348,8 +355,7 @@ void BowlerLoadModelFile(BowlerModelType model)
         UpdateFrame(frame);
         entry.startMatrix = *RwFrameGetMatrix(frame);
         entry.loadMatrix = entry.startMatrix;
-        if (files.approachType >= 0 && files.approachType <= 5)
-            entry.startMatrix.pos.z += kStartOffsetZ[model][files.approachType / 2];
+        entry.startMatrix.pos.z += BowlerStartOffsetZ(model, files.approachType);
     }
 
     for (int k = 0; k < kResidentAnimations; k++) {

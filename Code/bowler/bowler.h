@@ -223,6 +223,9 @@ void HandleAnimatedBall(_MYBOWLER* bowler, float time);
 // Draws the bowler (and BowlingBall when withBall is 1) lit from beside the camera.
 void BowlerDraw(_MYBOWLER* bowler, int withBall);
 
+// The z startMatrix adds to the loaded pose for the character's approach type (0 outside 0..5).
+float BowlerStartOffsetZ(BowlerModelType model, int approachType);
+
 // One entry of the pose table: the orientation rows and the position components it writes.
 struct BowlerPose {
     RwV3d right, up, at;

@@ -168,17 +168,54 @@ RtAnimAnimation* MkBoneAnimation(const std::vector<MkBone>& bones, const std::ve
     const RwInt32 n = (RwInt32)bones.size();
     if (n < 1 || !(duration > 0))
         return NULL;
-    // Per node: its keys, sorted, with a key at 0 and one at the duration.
-    std::vector<std::vector<MkBoneKey>> keys(n);
+    std::vector<std::vector<MkQuatKey>> keys(n);
     for (RwInt32 b = 0; b < n; b++) {
         std::vector<MkBoneKey> k = b < (RwInt32)tracks.size() ? tracks[b] : std::vector<MkBoneKey>{};
         std::stable_sort(k.begin(), k.end(), [](const MkBoneKey& x, const MkBoneKey& y) { return x.time < y.time; });
         k.erase(std::remove_if(k.begin(), k.end(), [&](const MkBoneKey& x) { return x.time < 0 || x.time > duration; }),
                 k.end());
         if (k.empty() || k.front().time > 0)
-            k.insert(k.begin(), MkBoneKey{0, {0, 1, 0}, 0, {0, 0, 0}});
+            k.insert(k.begin(), MkBoneKey{0, {0, 1, 0}, 0, {0, 0, 0}});  // the rest pose at 0
+        for (const MkBoneKey& key : k) {
+            RtQuat q{{0, 0, 0}, 1};
+            RwV3d axis = key.axis;
+            if (key.angle != 0 && _rpDot(axis, axis) > 0)
+                RtQuatRotate(&q, &axis, key.angle, rwCOMBINEREPLACE);
+            const RwV3d& rest0 = bones[b].offset;
+            keys[b].push_back(
+                MkQuatKey{key.time, q, RwV3d{rest0.x + key.move.x, rest0.y + key.move.y, rest0.z + key.move.z}});
+        }
+    }
+    return MkQuatAnimation(keys, duration);
+}
+
+RtAnimAnimation* MkQuatAnimation(const std::vector<std::vector<MkQuatKey>>& tracks, RwReal duration)
+{
+    MkEngineReady();
+    const RwInt32 n = (RwInt32)tracks.size();
+    if (n < 1 || !(duration > 0))
+        return NULL;
+    // Per node: its keys, sorted, with a key at 0 and one at the duration.
+    std::vector<std::vector<MkQuatKey>> keys(n);
+    for (RwInt32 b = 0; b < n; b++) {
+        std::vector<MkQuatKey> k = tracks[b];
+        std::stable_sort(k.begin(), k.end(), [](const MkQuatKey& x, const MkQuatKey& y) { return x.time < y.time; });
+        k.erase(std::remove_if(k.begin(), k.end(), [&](const MkQuatKey& x) { return x.time < 0 || x.time > duration; }),
+                k.end());
+        if (k.empty())
+            k.push_back(MkQuatKey{0, {{0, 0, 0}, 1}, {0, 0, 0}});
+        if (k.front().time > 0) {
+            MkQuatKey first = k.front();
+            first.time = 0;
+            k.insert(k.begin(), first);
+        }
         if (k.back().time < duration) {
-            MkBoneKey last = k.back();
+            MkQuatKey last = k.back();
+            last.time = duration;
+            k.push_back(last);
+        }
+        if (k.size() < 2) {
+            MkQuatKey last = k.back();
             last.time = duration;
             k.push_back(last);
         }
@@ -211,15 +248,10 @@ RtAnimAnimation* MkBoneAnimation(const std::vector<MkBone>& bones, const std::ve
         where[b].assign(keys[b].size(), -1);
     for (size_t i = 0; i < order.size(); i++) {
         const Slot& s = order[i];
-        const MkBoneKey& k = keys[s.node][s.j];
-        RtQuat q{{0, 0, 0}, 1};
-        RwV3d axis = k.axis;
-        if (k.angle != 0 && _rpDot(axis, axis) > 0)
-            RtQuatRotate(&q, &axis, k.angle, rwCOMBINEREPLACE);
-        const RwV3d& rest0 = bones[s.node].offset;
+        const MkQuatKey& k = keys[s.node][s.j];
         f[i].time = k.time;
-        f[i].q = q;
-        f[i].t = RwV3d{rest0.x + k.move.x, rest0.y + k.move.y, rest0.z + k.move.z};
+        f[i].q = k.q;
+        f[i].t = k.t;
         f[i].prevFrame = s.j > 0 ? &f[where[s.node][s.j - 1]] : NULL;
         where[s.node][s.j] = (RwInt32)i;
     }

@@ -126,6 +126,16 @@ struct MkBoneKey {
 RtAnimAnimation* MkBoneAnimation(const std::vector<MkBone>& bones, const std::vector<std::vector<MkBoneKey>>& tracks,
                                  RwReal duration);
 
+// A key of a general track: a rotation and a translation (the bone's whole local transform).
+struct MkQuatKey {
+    RwReal time;
+    RtQuat q;
+    RwV3d t;
+};
+// A standard hierarchical animation from one track per bone (every bone gets keys at 0 and
+// duration at least: the first key is repeated at 0, the last held to the end).
+RtAnimAnimation* MkQuatAnimation(const std::vector<std::vector<MkQuatKey>>& tracks, RwReal duration);
+
 // Delta morphs: a target on the geometry of a clump's first atomic (one delta per vertex; a
 // geometry takes one target, false when it has one already), and a looping animation of
 // (start, end, duration) frames.
