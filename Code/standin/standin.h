@@ -10,7 +10,7 @@ struct RwTexture;
 #include "shell/rware.h"  // _BSPWorld, RwCamera
 
 // --- neighbours the engine start-up module calls --------------------------------------------------
-extern RwTexDictionary* pLoadTexDict;    // load screen's dictionary
+extern RwTexDictionary* pLoadTexDict;  // load screen's dictionary
 
 // --- reactions --------------------------------------------------------------------------------
 // Tests: the grade of the last GetReaction call, then forgotten (-1 when none since).

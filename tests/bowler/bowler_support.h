@@ -62,6 +62,18 @@ inline void* CountCalloc(size_t n, size_t size)
     return p;
 }
 
+// The recording log's records of one kind.
+inline std::vector<RwTraceRecord> Records(RwTraceKind kind)
+{
+    RwInt32 n = 0;
+    const RwTraceRecord* r = RwTraceGetRecords(&n);
+    std::vector<RwTraceRecord> out;
+    for (RwInt32 i = 0; i < n; i++)
+        if (r[i].kind == kind)
+            out.push_back(r[i]);
+    return out;
+}
+
 class BowlerWorld : public ::testing::Test {
 protected:
     _BSPWorld bundle = {};

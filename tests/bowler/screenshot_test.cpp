@@ -56,6 +56,15 @@ struct BowlerPictures : BowlerWorld {
         RwCameraSetViewWindow(bundle.camera, &window);
     }
 
+    // Screen x of a world point for the camera LookAt placed (world +x shows on the left of a
+    // camera looking along +z).
+    float ScreenX(RwV3d p)
+    {
+        const RwMatrix* m = RwFrameGetMatrix(RwCameraGetFrame(bundle.camera));
+        RwV3d d = {p.x - m->pos.x, p.y - m->pos.y, p.z - m->pos.z};
+        return 320.0f - 320.0f * RwV3dDotProduct(&d, &m->right) / RwV3dDotProduct(&d, &m->at) / 0.5f;
+    }
+
     // Moves a figure's frame so that its hips stand at (x, z) across the floor.
     void PlaceHips(_MYBOWLER* b, float x, float z)
     {
@@ -124,9 +133,8 @@ TEST_F(BowlerPictures, EightFiguresIdleAtReleaseAndWithTheBigHead)
     LookAt({0, 40, 260}, {0, 34, -60});
     RwImage* front = Shoot("bowlers_idle_front.png", NUM_BOWLER_MODELS, true);
     for (int m = 0; m < NUM_BOWLER_MODELS; m++) {
-        // Seen from the front the first figure (most +x) is on the right.
-        const int x = static_cast<int>(320.0f + (3.5f - static_cast<float>(m)) * 70.0f);
-        EXPECT_GT(Covered(front, x - 15, x + 15), 0.1f) << aBowlerFiles[m].folder;
+        const int x = static_cast<int>(ScreenX(Bones(&figures[m])[0].pos));
+        EXPECT_GT(Covered(front, x - 8, x + 8), 0.1f) << aBowlerFiles[m].folder;
     }
     RwImageDestroy(front);
     LookAt({0, 60, -360}, {0, 34, -60});
@@ -135,7 +143,7 @@ TEST_F(BowlerPictures, EightFiguresIdleAtReleaseAndWithTheBigHead)
     // Big head on the first figure, close up.
     BigHeadMode = 1;
     UpdateBowlerAnimation(&figures[0], 0.0f);
-    LookAt({140, 60, 40}, {140, 45, -60});
+    LookAt({140, 52, 50}, {140, 50, -60});
     RwImageDestroy(Shoot("bowlers_bighead.png", 1, false));
     BigHeadMode = 0;
 

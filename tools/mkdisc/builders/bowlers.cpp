@@ -59,9 +59,9 @@ struct Kind {
     BowlerAnimationType type;
 };
 const Kind kKinds[] = {
-    {"appr", ANIM_APPROACH},  {"apprl", ANIM_APPROACH},    {"stroker", ANIM_APPROACH},  {"strokerl", ANIM_APPROACH},
-    {"idle2", ANIM_IDLE2},    {"idle", ANIM_IDLE},         {"balltoss", ANIM_BALLTOSS}, {"headroll", ANIM_HEADROLL},
-    {"stepr", ANIM_STEPR},    {"stepl", ANIM_STEPL},
+    {"appr", ANIM_APPROACH}, {"apprl", ANIM_APPROACH}, {"stroker", ANIM_APPROACH},  {"strokerl", ANIM_APPROACH},
+    {"idle2", ANIM_IDLE2},   {"idle", ANIM_IDLE},      {"balltoss", ANIM_BALLTOSS}, {"headroll", ANIM_HEADROLL},
+    {"stepr", ANIM_STEPR},   {"stepl", ANIM_STEPL},
 };
 const char* const kApproachKinds[4] = {"appr", "apprl", "stroker", "strokerl"};
 
