@@ -1,6 +1,8 @@
 #include "GCN/gcn.h"
 #include "bowler/bowler.h"
 #include "os/os.h"
+#include "pc/pcconfig.h"
+#include "rwhost.h"
 #include "pad/pad.h"
 #include "shell/debug.h"
 #include "shell/random.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,8 +43,32 @@ static void PressStartEveryOtherFrame()
     ASSERT_TRUE(PADLoadScript(script.c_str(), "boot"));
 }
 
+// The intro pictures in the order they were drawn, one entry per run of frames: the size each
+// raster was drawn at (the logos over the whole screen, the title at 0.88 x 0.9) and "LOGO" for
+// the company logo's texture quad. (The rasters themselves are gone by the time this reads.)
+static std::vector<std::string> IntroPictures()
+{
+    std::vector<std::string> shown;
+    RwInt32 n = 0;
+    const RwTraceRecord* r = RwTraceGetRecords(&n);
+    for (RwInt32 i = 0; i < n; i++) {
+        std::string what;
+        if (r[i].kind == rwTRACERASTER && r[i].raster)
+            what = std::to_string(r[i].rect.w) + "x" + std::to_string(r[i].rect.h);
+        else if (r[i].kind == rwTRACEIM2D && std::string(r[i].name) == "LOGO")
+            what = "LOGO";
+        if (!what.empty() && (shown.empty() || shown.back() != what))
+            shown.push_back(what);
+    }
+    return shown;
+}
+
 TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
 {
+    // The recording backend and the generated disc, so the intro pictures can be followed.
+    RwEngineSetBackend(rwBACKENDTRACE);
+    if (const char* disc = std::getenv("PINVALE_DISC"))
+        PCGetConfig().discDir = disc;
     StandinTraceClear();
     MainStartUp();
     EXPECT_EQ(GameMode, GM_PUBLISHERLOGO);
@@ -72,7 +99,10 @@ TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
 
     PressStartEveryOtherFrame();
     StandinTraceClear();
+    RwTraceClear();
     MainRunPass();  // intro chain, the main menu starts an open-play game, back to the menu
+    // Publisher, company, engine, title.
+    EXPECT_EQ(IntroPictures(), (std::vector<std::string>{"640x480", "LOGO", "640x480", "563x432"}));
     const std::vector<std::string> first = StandinTraceLog();
     ExpectOrder(first, {"MenuWorldInit",
                         "MainMenuLoadTextures",

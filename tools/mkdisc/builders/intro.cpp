@@ -121,7 +121,7 @@ bool DrawCompany(const MkRequest&, MkImage* image, std::string*)
 bool DrawEngine(const MkRequest&, MkImage* image, std::string*)
 {
     MkImage& im = *image;
-    Sized(image, 640, 480);
+    Sized(image, 512, 384);
     const float w = static_cast<float>(im.width), h = static_cast<float>(im.height);
     MkFill(im, MkLinear(0, 0, 0, h, MkRGB(26, 28, 36), MkRGB(6, 6, 10)));
     // The floor grid in perspective, from the horizon down.
