@@ -7,6 +7,7 @@
 
 #include "GCN/diskerror.h"
 #include "GCN/gcn.h"
+#include "GCN/memcard.h"
 #include "bowler/bowler.h"
 #include "frontend/companylogo.h"
 #include "frontend/pinvale.h"

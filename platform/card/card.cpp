@@ -117,6 +117,7 @@ std::atomic<u32> sXferred{0};
 int sBusy = 0;
 Injection sInject;
 long sTear = -1;
+int sTearSkip = 0;  // host writes to let through before the torn one
 long sClock = -1;
 bool sLogging = false;
 std::vector<CARDTestCall> sLog;
@@ -319,7 +320,9 @@ bool WriteHostAtomic(const std::string& name, const std::vector<u8>& bytes, cons
     int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    if (sTear >= 0) {
+    if (sTear >= 0 && sTearSkip > 0) {
+        sTearSkip--;
+    } else if (sTear >= 0) {
         size_t keep = std::min(static_cast<size_t>(sTear), bytes.size());
         sTear = -1;
         WriteAll(fd, bytes.data(), keep);
@@ -787,6 +790,13 @@ s32 RemoveFile(int fileNo)
     return CARD_RESULT_READY;
 }
 
+void Hold()
+{
+    std::thread::id me = std::this_thread::get_id();
+    if (std::find(sHolders.begin(), sHolders.end(), me) == sHolders.end())
+        sHolders.push_back(me);
+}
+
 void ReleaseAll()
 {
     sHolders.clear();
@@ -819,16 +829,22 @@ s32 CARDProbeEx(s32 chan, s32* memSize, s32* sectorSize)
 s32 CARDMount(s32 chan, void*, CARDCallback)
 {
     Call call(CARD_FN_MOUNT, chan);
-    if (call.Injected())
-        return call.InjectedResult();
     s32 r = SlotResult(chan);
+    if (call.Injected()) {
+        // An injected answer a card gives while mounting holds the card as that answer would.
+        s32 answer = call.InjectedResult();
+        if (r == CARD_RESULT_READY &&
+            (answer == CARD_RESULT_READY || answer == CARD_RESULT_BROKEN || answer == CARD_RESULT_IOERROR ||
+             answer == CARD_RESULT_ENCODING) &&
+            Rescan())
+            Hold();
+        return answer;
+    }
     if (r != CARD_RESULT_READY)
         return call.Finish(r);
     if (!Rescan())
         return call.Finish(CARD_RESULT_IOERROR);
-    std::thread::id me = std::this_thread::get_id();
-    if (std::find(sHolders.begin(), sHolders.end(), me) == sHolders.end())
-        sHolders.push_back(me);
+    Hold();
     sXferred += kMountBytes;
     return call.Finish(ConditionResult());
 }
@@ -1245,10 +1261,13 @@ void CARDTestInject(int func, int n, s32 result, int count)
     sInject.result = result;
 }
 
-void CARDTestTearNextWrite(long bytes)
+void CARDTestTearNextWrite(long bytes) { CARDTestTearWrite(1, bytes); }
+
+void CARDTestTearWrite(int nth, long bytes)
 {
     std::lock_guard<std::mutex> g(sLock);
     sTear = bytes;
+    sTearSkip = std::max(0, nth - 1);
 }
 
 BOOL CARDTestFlipBytes(const char* fileName, u32 offset, u32 count)
@@ -1341,6 +1360,7 @@ void CARDTestReset()
     sBusy = 0;
     sInject = Injection();
     sTear = -1;
+    sTearSkip = 0;
     sClock = -1;
     sLogging = false;
     sLog.clear();

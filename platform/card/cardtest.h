@@ -64,6 +64,7 @@ const char* CARDTestFuncName(int func);
 void CARDTestBusy(int k);
 // The n-th call (1 = the next) of `func` from now answers `result` and does nothing; `count`
 // calls in a row from there (count < 1 is 1). One injection at a time; a new one replaces it.
+// A mount answering 0, -5, -6 or -13 this way holds the card, as those answers do.
 void CARDTestInject(int func, int n, s32 result, int count);
 
 // The next host write stops after `bytes` bytes of the temporary file and is never renamed (a
@@ -71,6 +72,8 @@ void CARDTestInject(int func, int n, s32 result, int count);
 // bytes at or past the file's size tears it after the whole file, just before the rename.
 // The call answers CARD_RESULT_IOERROR. bytes < 0 clears it.
 void CARDTestTearNextWrite(long bytes);
+// The same for the nth host write from now (1 = the next).
+void CARDTestTearWrite(int nth, long bytes);
 
 // XORs `count` bytes of the file `fileName` (this game's) with 0xFF at `offset` of its data
 // (the 64-byte entry is not part of the data); FALSE when the file or the range is not there.
