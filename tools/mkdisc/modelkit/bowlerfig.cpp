@@ -659,12 +659,63 @@ RwReal MkBowlerSoleHeight(int character, const std::vector<RwMatrix>& bones)
     return low;
 }
 
-RtAnimAnimation* MkBowlerAnimation(int character, const std::vector<MkBowlerKey>& keys, RwReal duration,
+namespace {
+
+RwReal Mix(RwReal a, RwReal b, RwReal t) { return a + (b - a) * t; }
+
+MkBowlerPose MixPose(const MkBowlerPose& a, const MkBowlerPose& b, RwReal t)
+{
+    MkBowlerPose p;
+    p.hips = RwV3d{Mix(a.hips.x, b.hips.x, t), Mix(a.hips.y, b.hips.y, t), Mix(a.hips.z, b.hips.z, t)};
+    p.turn = Mix(a.turn, b.turn, t);
+    p.lean = Mix(a.lean, b.lean, t);
+    p.bend = Mix(a.bend, b.bend, t);
+    p.twist = Mix(a.twist, b.twist, t);
+    p.side = Mix(a.side, b.side, t);
+    p.nod = Mix(a.nod, b.nod, t);
+    p.headTurn = Mix(a.headTurn, b.headTurn, t);
+    p.headTilt = Mix(a.headTilt, b.headTilt, t);
+    for (int k = 0; k < 2; k++) {
+        p.arm[k] = {Mix(a.arm[k].swing, b.arm[k].swing, t), Mix(a.arm[k].out, b.arm[k].out, t),
+                    Mix(a.arm[k].elbow, b.arm[k].elbow, t), Mix(a.arm[k].wrist, b.arm[k].wrist, t)};
+        p.leg[k] = {Mix(a.leg[k].swing, b.leg[k].swing, t), Mix(a.leg[k].out, b.leg[k].out, t),
+                    Mix(a.leg[k].knee, b.leg[k].knee, t), Mix(a.leg[k].ankle, b.leg[k].ankle, t)};
+    }
+    p.curl = Mix(a.curl, b.curl, t);
+    return p;
+}
+
+// The keys with poses mixed in between so that no two are more than kKeyStep apart (each one is
+// planted on its own, so the feet stay on the floor between the authored keys too).
+const RwReal kKeyStep = 0.1f;
+
+std::vector<MkBowlerKey> Dense(const std::vector<MkBowlerKey>& keys)
+{
+    std::vector<MkBowlerKey> out;
+    for (size_t k = 0; k < keys.size(); k++) {
+        if (k > 0) {
+            const MkBowlerKey& a = keys[k - 1];
+            const MkBowlerKey& b = keys[k];
+            const int parts = static_cast<int>(std::ceil((b.time - a.time) / kKeyStep - 1e-4f));
+            for (int i = 1; i < parts; i++) {
+                const RwReal t = static_cast<RwReal>(i) / static_cast<RwReal>(parts);
+                out.push_back({Mix(a.time, b.time, t), MixPose(a.pose, b.pose, t)});
+            }
+        }
+        out.push_back(keys[k]);
+    }
+    return out;
+}
+
+}  // namespace
+
+RtAnimAnimation* MkBowlerAnimation(int character, const std::vector<MkBowlerKey>& authored, RwReal duration,
                                    const RwMatrix& frame, bool plant)
 {
     MkEngineReady();
-    if (keys.empty() || !(duration > 0))
+    if (authored.empty() || !(duration > 0))
         return nullptr;
+    const std::vector<MkBowlerKey> keys = Dense(authored);
     const std::vector<MkBowlerBone> s = MkBowlerSkeleton(character);
     const RwMatrix f = Orthonormal(frame);
     const int n = static_cast<int>(s.size());
