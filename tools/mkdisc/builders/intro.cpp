@@ -121,7 +121,7 @@ bool DrawCompany(const MkRequest&, MkImage* image, std::string*)
 bool DrawEngine(const MkRequest&, MkImage* image, std::string*)
 {
     MkImage& im = *image;
-    Sized(image, 512, 384);
+    Sized(image, 640, 480);
     const float w = static_cast<float>(im.width), h = static_cast<float>(im.height);
     MkFill(im, MkLinear(0, 0, 0, h, MkRGB(26, 28, 36), MkRGB(6, 6, 10)));
     // The floor grid in perspective, from the horizon down.
@@ -155,6 +155,13 @@ bool DrawEngine(const MkRequest&, MkImage* image, std::string*)
                             {c, right},
                             {c, bottom}})
         MkLine(im, seg.first.x, seg.first.y, seg.second.x, seg.second.y, 2.0f, edge);
+    // A dark band behind the caption, fading out above and below.
+    MkRect(im, 0, h * 0.66f, w, h * 0.88f,
+           MkLinear(0, h * 0.66f, 0, h * 0.88f,
+                    {{0, MkRGB(6, 6, 10, 0)},
+                     {0.25f, MkRGB(6, 6, 10, 215)},
+                     {0.75f, MkRGB(6, 6, 10, 215)},
+                     {1, MkRGB(6, 6, 10, 0)}}));
     MkLabelStyle caption;
     caption.font = 1;
     caption.tracking = h * 0.012f;
