@@ -261,10 +261,11 @@ TEST_F(ShotPictures, SpinMeterForBothHands)
         // The dial shows round the ball at the screen's right.
         EXPECT_TRUE(Coloured(Pixel(0.84f, 0.62f)) || Coloured(Pixel(0.9f, 0.62f))) << c.file;
     }
-    // Half slid in, the icon and the text move right together.
+    // Still sliding in (t about 0.9), the icon and the text are further right, together.
     bowler.spin = 55.0f;
     InitSpinMeter(&bowler);
-    SpinMeterFrame(17.5f, "spin_sliding.png");
+    SpinMeterFrame(4.0f, "spin_sliding.png");
+    EXPECT_TRUE(Coloured(Pixel(0.93f, 0.62f)) || Coloured(Pixel(0.98f, 0.62f)));
 }
 
 TEST_F(ShotPictures, BallPageWithThreeBalls)
