@@ -56,8 +56,15 @@ static RwTexture* Read(const char* name, const char* mask = nullptr) { return Rw
 void LoadSharedSceneTextures()
 {
     RwImageSetPath("ART\\BALLS\\");
-    for (const char* name : kBallTextures)
-        Read(name);
+    RwTexture* previous = nullptr;
+    for (const char* name : kBallTextures) {
+        // A name read again (EARTHBAL) only raises the count of the texture already read: the
+        // dictionary keeps one reference, so give the extra one back.
+        RwTexture* texture = Read(name);
+        if (texture && texture == previous)
+            RwTextureDestroy(texture);
+        previous = texture;
+    }
     Read("COCOSKIN", "COCONUTA");
     for (const char* name : kBallTexturesAfterSkin)
         Read(name);

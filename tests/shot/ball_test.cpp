@@ -48,6 +48,17 @@ protected:
     void TearDown() override
     {
         DebugSetSink(nullptr);
+        FreeShared();
+        CurrentLevel = 0;
+        _rwDolphinFSClose(&instance, 0, 48);
+        CameraDestroy(bundle.camera);
+        WorldPointer = &GeometryWorld;
+        RwTexDictionaryDestroy(RwTexDictionaryGetCurrent());
+        StopEngine();
+    }
+    // What the scene unloader frees of the shared assets, and a fresh scene dictionary.
+    void FreeShared()
+    {
         UnloadBallGeometry();
         for (RpClump** c :
              {&AimArrow, &ReflectedAimArrow, &PAMeter, &PAMeter2, &SpinIcon, &PracticeTorus, &PracticeReflectedTorus}) {
@@ -57,12 +68,8 @@ protected:
         if (PinAlphaMask)
             RwImageDestroy(PinAlphaMask);
         PinAlphaMask = nullptr;
-        CurrentLevel = 0;
-        _rwDolphinFSClose(&instance, 0, 48);
-        CameraDestroy(bundle.camera);
-        WorldPointer = &GeometryWorld;
         RwTexDictionaryDestroy(RwTexDictionaryGetCurrent());
-        StopEngine();
+        RwTexDictionarySetCurrent(RwTexDictionaryCreate());
     }
     // The stage's archive open, as the scene loader has it.
     void LoadStage(int level, const char* archive)
@@ -146,6 +153,7 @@ TEST_F(BallDisc, ReflectedModelsOnlyOnTheIndoorAlleys)
         UnloadBallGeometry();
         for (const BallModelEntry& e : aBalls)
             EXPECT_TRUE(!e.ball && !e.reflected && !e.shadow);
+        FreeShared();
         // The current ball goes with the models.
         EXPECT_EQ(BowlingBall, nullptr);
         EXPECT_EQ(ReflectedBowlingBall, nullptr);
@@ -161,8 +169,7 @@ TEST_F(BallDisc, EnvironmentMapOnlyForShinyBalls)
     CurrentLevel = 0;
     ASSERT_TRUE(FUCOpen(const_cast<char*>("GCNFUCS/BWLALLEY.FUC"), 0, 0));
     LoadSharedSceneTextures();
-    RwImageSetPath("ART\\COMMON\\");
-    EnvMap2 = RwTextureRead("GLOSS", nullptr);
+    EnvMap2 = EnvMap;  // GLOSS stands in for the stage's map
     ASSERT_NE(EnvMap2, nullptr);
     LoadSharedSceneGeometry();
     FUCClose();
@@ -209,8 +216,19 @@ TEST_F(BallDisc, SharedTexturesAndModelsInPlace)
     EXPECT_NEAR(SpinIconMatrix.pos.y, -10.625f, 1e-5f);
     EXPECT_NEAR(SpinIconMatrix.pos.z, 65.0f, 1e-5f);
 
+    // EARTHBAL is read twice; the dictionary keeps one reference, the models' materials theirs.
+    RwTexture* earth = RwTexDictionaryFindNamedTexture(RwTexDictionaryGetCurrent(), "EARTHBAL");
+    ASSERT_NE(earth, nullptr);
+    const RwInt32 withModel = RwTextureGetRefCount(earth);
+    DestroyClump(aBalls[10].ball);
+    aBalls[10].ball = nullptr;
+    EXPECT_EQ(RwTextureGetRefCount(earth), 1);
+    EXPECT_GT(withModel, 1);
+
     // Every model's textures were found by name.
     for (const BallModelEntry& e : aBalls) {
+        if (!e.ball)
+            continue;
         RpAtomic* atomic = nullptr;
         RpClumpForAllAtomics(e.ball, GetAtomic, &atomic);
         RpGeometry* g = RpAtomicGetGeometry(atomic);

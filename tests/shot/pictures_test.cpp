@@ -72,8 +72,7 @@ struct ShotPictures : ::testing::Test {
         FUCOpen(const_cast<char*>("GCNFUCS/BWLALLEY.FUC"), 0, 0);
         Font_Load(FONT_FRESCPT);
         LoadSharedSceneTextures();
-        RwImageSetPath("ART\\COMMON\\");
-        EnvMap2 = RwTextureRead("GLOSS", nullptr);
+        EnvMap2 = EnvMap;  // GLOSS stands in for the stage's map
         LoadSharedSceneGeometry();
         FUCClose();
         _rwDolphinFSClose(&instance, 0, 48);  // host files again, for the screenshots
@@ -107,6 +106,7 @@ struct ShotPictures : ::testing::Test {
             RwImageDestroy(PinAlphaMask);
         PinAlphaMask = nullptr;
         BlankScoreCard = nullptr;
+        RwTextureDestroy(card);
         BoxLineTexture = BoxCornerTexture = nullptr;
         Font_UnloadAll();
         WorldPointer = &GeometryWorld;
