@@ -278,10 +278,21 @@ static AXVPB* PlaySound(SFXENUM sound, int id, bool loop)
     return vpb;
 }
 
-AXVPB* PlaySFX(SFXENUM sound, int id, int, float, float) { return PlaySound(sound, id, false); }
+static AudioTraceFunc sTrace = nullptr;
 
-void StopSFX(SFXENUM, int id)
+void AudioSetTrace(AudioTraceFunc trace) { sTrace = trace; }
+
+AXVPB* PlaySFX(SFXENUM sound, int id, int, float, float)
 {
+    if (sTrace)
+        sTrace(1, sound, id);
+    return PlaySound(sound, id, false);
+}
+
+void StopSFX(SFXENUM sound, int id)
+{
+    if (sTrace)
+        sTrace(0, sound, id);
     BOOL lvl = OSDisableInterrupts();
     for (auto& s : demo_voice)
         if (s.voice && s.id == id) {

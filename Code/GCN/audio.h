@@ -52,5 +52,9 @@ void AudioHeartBeat();
 void ax_demo_callback();
 void ax_drop_voice_callback(void* voice);
 
+// Tests: every PlaySFX (play 1) and StopSFX (play 0) call with its sound and id, before it acts.
+typedef void (*AudioTraceFunc)(int play, SFXENUM sound, int id);
+void AudioSetTrace(AudioTraceFunc trace);
+
 // The fader (0.1 dB) of a volume setting 0..20 scaled by a multiplier.
 int AudioFader(int volume, float multiplier);

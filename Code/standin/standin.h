@@ -110,3 +110,17 @@ void MemoryCardCheckDestroy();
 void InitializeLoadScreen(int target);
 void DestroyLoadScreen();
 void LoadScreenLoadTextures();
+
+// --- scene render dispatch and the tropical stages --------------------------------------------
+void RenderSceneWorld(_MYBOWLER* bowler, int replay);
+void RenderScenePinCloseup(_MYBOWLER* bowler, int unused);
+// Fill 50 slots of the stage's splash-particle pool from slot; return slot + 50.
+int ParticleSmokeGenerateTropical(int slot, RwV3d* point);
+int ParticleSmokeGenerateTropicalNight(int slot, RwV3d* point);
+// Tests: the splash-particle calls so far (slot and point), then forgotten.
+struct StandinSplash {
+    int slot;
+    RwV3d point;
+    int night;
+};
+std::vector<StandinSplash>& StandinSplashes();
