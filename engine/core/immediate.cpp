@@ -106,11 +106,13 @@ RwBool RwRenderStateSet(RwRenderState state, void* value)
     default:
         return FALSE;
     }
-    RwTraceRecord rec = {};
-    rec.kind = rwTRACESTATE;
-    rec.state = state;
-    rec.value = logged;
-    _rwTraceAdd(&rec);
+    if (_rwTracing()) {
+        RwTraceRecord rec = {};
+        rec.kind = rwTRACESTATE;
+        rec.state = state;
+        rec.value = logged;
+        _rwTraceAdd(&rec);
+    }
     _rwBackend()->renderStateChanged(state, value);
     return TRUE;
 }
@@ -211,6 +213,8 @@ static RwRGBA Unpack(RwUInt32 c)
 
 static void Trace2D(RwPrimitiveType t, const RwIm2DVertex* v, RwInt32 n, const RwImVertexIndex* idx, RwInt32 ni)
 {
+    if (!_rwTracing())
+        return;  // only the recording backend keeps records
     RwTraceRecord rec = {};
     RwInt32 count = idx ? ni : n;
     for (RwInt32 i = 0; i < count && i < rwTRACEMAXVERTICES; i++) {
@@ -302,6 +306,8 @@ RwBool RwIm3DEnd()
 
 static void Trace3D(RwPrimitiveType t, const RwImVertexIndex* idx, RwInt32 ni)
 {
+    if (!_rwTracing())
+        return;
     RwTraceRecord rec = {};
     RwInt32 count = idx ? ni : static_cast<RwInt32>(sNumVerts);
     for (RwInt32 i = 0; i < count && i < rwTRACEMAXVERTICES; i++) {

@@ -231,6 +231,8 @@ RwCamera* _rwCurrentCamera();
 // Adds a record to the recording log (no-op unless the recording backend is in use); fills
 // camera and the bound texture raster/name when the record leaves them empty.
 void _rwTraceAdd(RwTraceRecord* record);
+// The recording backend is in use (records are worth building).
+inline bool _rwTracing() { return _rwBackend() == &_rwTraceBackend; }
 
 // ---------------------------------------------------------------------------------------------
 // Misc helpers

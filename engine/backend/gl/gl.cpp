@@ -29,17 +29,19 @@ struct Vertex {
     float u, v;
 };
 
-GLuint sProgram, sVao, sVbo, sEbo;
-GLint uMode, uMVP, uViewport, uTextured, uAlphaTest, uAlphaRef, uFog, uFogRange, uFogColor, uViewZ;
+GLuint sVao, sVbo, sEbo;
 RwRaster* sShown = nullptr;
 RwRaster* sBoundTarget = nullptr;
 std::vector<Vertex> sScratch;
 
-const char* kVertex = R"(#version 330 core
+// One program per variant (kVariant* bits), each with only the code its draws need; the
+// arithmetic of each step is the same in every variant.
+enum : unsigned { kVariant3D = 1, kVariantTextured = 2, kVariantAlphaTest = 4, kVariantFog = 8, kNumVariants = 16 };
+
+const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColour;
 layout(location = 2) in vec2 aUV;
-uniform int uMode;          // 0: 2-D pixels, 1: 3-D
 uniform mat4 uMVP;
 uniform vec2 uViewport;
 uniform vec4 uViewZ;
@@ -47,41 +49,48 @@ out vec4 vColour;
 out vec2 vUV;
 out float vDepth;
 void main() {
-    if (uMode == 0) {
-        gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, aPos.y / uViewport.y * 2.0 - 1.0, aPos.z * 2.0 - 1.0, 1.0);
-        vDepth = 0.0;
-    } else {
-        gl_Position = uMVP * vec4(aPos, 1.0);
-        vDepth = dot(uViewZ, vec4(aPos, 1.0));
-    }
+#if MODE3D
+    gl_Position = uMVP * vec4(aPos, 1.0);
+    vDepth = dot(uViewZ, vec4(aPos, 1.0));
+#else
+    gl_Position = vec4(aPos.x / uViewport.x * 2.0 - 1.0, aPos.y / uViewport.y * 2.0 - 1.0, aPos.z * 2.0 - 1.0, 1.0);
+    vDepth = 0.0;
+#endif
     vColour = aColour;
     vUV = aUV;
 })";
 
-const char* kFragment = R"(#version 330 core
+const char* kFragment = R"(
 in vec4 vColour;
 in vec2 vUV;
 in float vDepth;
 uniform sampler2D uTexture;
-uniform int uTextured;
-uniform int uAlphaTest;
 uniform float uAlphaRef;
-uniform int uFog;
 uniform vec2 uFogRange;
 uniform vec3 uFogColor;
 out vec4 fragColour;
 void main() {
     vec4 c = vColour;
-    if (uTextured != 0)
-        c *= texture(uTexture, vUV);
-    if (uAlphaTest != 0 && !(c.a > uAlphaRef))
+#if TEXTURED
+    c *= texture(uTexture, vUV);
+#endif
+#if ALPHATEST
+    if (!(c.a > uAlphaRef))
         discard;
-    if (uFog != 0) {
-        float f = clamp((vDepth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.0001), 0.0, 1.0);
-        c.rgb = mix(c.rgb, uFogColor, f);
-    }
+#endif
+#if FOG
+    float f = clamp((vDepth - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.0001), 0.0, 1.0);
+    c.rgb = mix(c.rgb, uFogColor, f);
+#endif
     fragColour = c;
 })";
+
+struct Program {
+    GLuint id = 0;
+    GLint mvp = -1, viewport = -1, viewZ = -1, alphaRef = -1, fogRange = -1, fogColor = -1;
+};
+Program sPrograms[kNumVariants];
+unsigned sVariant = kNumVariants;  // the program in use (none yet)
 
 GLRaster* Data(RwRaster* r)
 {
@@ -91,10 +100,11 @@ GLRaster* Data(RwRaster* r)
     return static_cast<GLRaster*>(top->backendData);
 }
 
-GLuint Compile(GLenum type, const char* src)
+GLuint Compile(GLenum type, const char* header, const char* src)
 {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[2] = {header, src};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -104,6 +114,52 @@ GLuint Compile(GLenum type, const char* src)
         std::fprintf(stderr, "GL shader: %s\n", log);
     }
     return s;
+}
+
+bool BuildProgram(unsigned variant, Program* p)
+{
+    char header[160];
+    std::snprintf(header, sizeof header,
+                  "#version 330 core\n#define MODE3D %d\n#define TEXTURED %d\n#define ALPHATEST %d\n#define FOG %d\n",
+                  (variant & kVariant3D) ? 1 : 0, (variant & kVariantTextured) ? 1 : 0,
+                  (variant & kVariantAlphaTest) ? 1 : 0, (variant & kVariantFog) ? 1 : 0);
+    GLuint vs = Compile(GL_VERTEX_SHADER, header, kVertex), fs = Compile(GL_FRAGMENT_SHADER, header, kFragment);
+    GLuint id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(id);
+        return false;
+    }
+    p->id = id;
+    p->mvp = glGetUniformLocation(id, "uMVP");
+    p->viewport = glGetUniformLocation(id, "uViewport");
+    p->viewZ = glGetUniformLocation(id, "uViewZ");
+    p->alphaRef = glGetUniformLocation(id, "uAlphaRef");
+    p->fogRange = glGetUniformLocation(id, "uFogRange");
+    p->fogColor = glGetUniformLocation(id, "uFogColor");
+    glUseProgram(id);
+    glUniform1i(glGetUniformLocation(id, "uTexture"), 0);
+    sVariant = variant;
+    return true;
+}
+
+// Makes the variant's program current (built on first use); its uniform locations follow.
+const Program& UseProgram(unsigned variant)
+{
+    Program& p = sPrograms[variant];
+    if (!p.id)
+        BuildProgram(variant, &p);
+    if (sVariant != variant) {
+        glUseProgram(p.id);
+        sVariant = variant;
+    }
+    return p;
 }
 
 void EnsureTexture(RwRaster* top, GLRaster* g)
@@ -209,9 +265,9 @@ GLint Wrap(RwTextureAddressMode a)
     }
 }
 
-void ApplyStates(bool textured, bool is3D)
+// Sets the GL state and the program for a draw; returns the program (its uniforms set here).
+const Program& ApplyStates(const rwRenderStates* s, bool textured, bool is3D)
 {
-    const rwRenderStates* s = _rwRenderStatesGet();
     if (s->vertexAlpha) {
         glEnable(GL_BLEND);
         glBlendFunc(Blend(s->srcBlend), Blend(s->destBlend));
@@ -232,7 +288,6 @@ void ApplyStates(bool textured, bool is3D)
         glDisable(GL_CULL_FACE);
     }
     RwRaster* tex = textured ? s->textureRaster : nullptr;
-    glUniform1i(uTextured, tex ? 1 : 0);
     if (tex) {
         RwRaster* top = _rwRasterTop(tex);
         GLRaster* g = Data(top);
@@ -273,16 +328,18 @@ void ApplyStates(bool textured, bool is3D)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(s->addressV));
     }
     bool alphaTest = s->vertexAlpha && s->alphaTest != rwALPHATESTFUNCTIONALWAYS;
-    glUniform1i(uAlphaTest, alphaTest ? 1 : 0);
-    glUniform1f(uAlphaRef, static_cast<float>(s->alphaRef) / 255.0f);
     RwCamera* cam = _rwCurrentCamera();
     bool fog = is3D && s->fog && cam;
-    glUniform1i(uFog, fog ? 1 : 0);
+    const Program& p = UseProgram((is3D ? kVariant3D : 0u) | (tex ? kVariantTextured : 0u) |
+                                  (alphaTest ? kVariantAlphaTest : 0u) | (fog ? kVariantFog : 0u));
+    if (alphaTest)
+        glUniform1f(p.alphaRef, static_cast<float>(s->alphaRef) / 255.0f);
     if (fog) {
-        glUniform2f(uFogRange, cam->fogPlane, cam->latchedFar);
-        glUniform3f(uFogColor, ((s->fogColor >> 16) & 255) / 255.0f, ((s->fogColor >> 8) & 255) / 255.0f,
+        glUniform2f(p.fogRange, cam->fogPlane, cam->latchedFar);
+        glUniform3f(p.fogColor, ((s->fogColor >> 16) & 255) / 255.0f, ((s->fogColor >> 8) & 255) / 255.0f,
                     (s->fogColor & 255) / 255.0f);
     }
+    return p;
 }
 
 GLenum Prim(RwPrimitiveType t)
@@ -327,35 +384,135 @@ void Submit(RwPrimitiveType t, const RwImVertexIndex* idx, RwInt32 ni)
     }
 }
 
+// A buffer written front to back, kept from draw to draw: each write lands after the last one
+// without waiting for draws that read earlier parts; when the end is reached the storage is
+// replaced (the old one stays with the draws still using it) and writing starts again at 0. It
+// grows to the largest write seen, so it settles at a size and then allocates nothing.
+struct StreamBuffer {
+    GLenum target = 0;
+    GLuint name = 0;
+    size_t capacity = 0;
+    size_t offset = 0;
+};
+
+StreamBuffer sStreamVerts = {GL_ARRAY_BUFFER}, sStreamIndices = {GL_ELEMENT_ARRAY_BUFFER};
+GLuint sStreamVao;
+
+const size_t kStreamMinimum = 1u << 20;
+
+// Copies size bytes to the buffer (bound) at a multiple of align; returns that offset.
+size_t StreamWrite(StreamBuffer& b, const void* data, size_t size, size_t align)
+{
+    glBindBuffer(b.target, b.name);
+    size_t at = (b.offset + align - 1) / align * align;
+    if (size > b.capacity) {
+        size_t grown = b.capacity * 2 > kStreamMinimum ? b.capacity * 2 : kStreamMinimum;
+        b.capacity = grown > size * 2 ? grown : size * 2;
+        glBufferData(b.target, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_STREAM_DRAW);
+        at = 0;
+    } else if (at + size > b.capacity) {
+        glBufferData(b.target, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_STREAM_DRAW);
+        at = 0;
+    }
+    if (size > 0) {
+        void* p = glMapBufferRange(b.target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(size),
+                                   GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+        if (p) {
+            std::memcpy(p, data, size);
+            glUnmapBuffer(b.target);
+        } else {
+            glBufferSubData(b.target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(size), data);
+        }
+    }
+    b.offset = at + size;
+    return at;
+}
+
+// Draws vertices (and indices, 16- or 32-bit) from the stream buffers.
+void StreamDraw(GLenum mode, const Vertex* v, size_t n, const void* idx, size_t ni, GLenum indexType)
+{
+    glBindVertexArray(sStreamVao);
+    const size_t at = StreamWrite(sStreamVerts, v, n * sizeof(Vertex), sizeof(Vertex));
+    const char* base = reinterpret_cast<const char*>(at);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, x));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), base + offsetof(Vertex, rgba));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, u));
+    if (idx) {
+        const size_t size = indexType == GL_UNSIGNED_INT ? sizeof(GLuint) : sizeof(GLushort);
+        const size_t iat = StreamWrite(sStreamIndices, idx, ni * size, size);
+        glDrawElements(mode, static_cast<GLsizei>(ni), indexType, reinterpret_cast<const void*>(iat));
+    } else {
+        glDrawArrays(mode, 0, static_cast<GLsizei>(n));
+    }
+}
+
+// --- 2-D batches -----------------------------------------------------------------------------
+// Consecutive 2-D draws into the same target with the same primitive kind, texture (and its
+// pixels) and render states go out as one draw. Strips, fans and polylines are joined with
+// the restart index, so every primitive keeps its own vertices in its own order and the
+// pixels are those of separate draws. Anything else the backend does draws the batch first.
+
+const GLuint kRestartIndex = 0xffffffffu;
+
+struct Batch2D {
+    GLenum mode = 0;
+    RwCamera* camera = nullptr;
+    RwRaster* target = nullptr;
+    RwRaster* texture = nullptr;  // top raster
+    RwInt32 generation = 0;
+    rwRenderStates states = {};
+};
+
+Batch2D sBatch;
+std::vector<Vertex> sBatchVerts;
+std::vector<GLuint> sBatchIndices;
+
+bool Joined(GLenum mode) { return mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN || mode == GL_LINE_STRIP; }
+
+// The states ApplyStates reads for a 2-D draw.
+bool Same2DStates(const rwRenderStates& a, const rwRenderStates& b)
+{
+    if (a.textureRaster != b.textureRaster || a.vertexAlpha != b.vertexAlpha || a.zTest != b.zTest ||
+        a.zWrite != b.zWrite || a.cullMode != b.cullMode || a.alphaTest != b.alphaTest || a.alphaRef != b.alphaRef)
+        return false;
+    if (a.vertexAlpha && (a.srcBlend != b.srcBlend || a.destBlend != b.destBlend))
+        return false;
+    if (a.textureRaster && (a.filter != b.filter || a.addressU != b.addressU || a.addressV != b.addressV))
+        return false;
+    return true;
+}
+
+void FlushBatch()
+{
+    if (sBatchVerts.empty())
+        return;
+    RwCamera* c = sBatch.camera;
+    const Program& p = ApplyStates(&sBatch.states, true, false);
+    glUniform2f(p.viewport, static_cast<float>(c->frameBuffer->width), static_cast<float>(c->frameBuffer->height));
+    if (Joined(sBatch.mode)) {
+        glEnable(GL_PRIMITIVE_RESTART);
+        glPrimitiveRestartIndex(kRestartIndex);
+    }
+    StreamDraw(sBatch.mode, sBatchVerts.data(), sBatchVerts.size(), sBatchIndices.data(), sBatchIndices.size(),
+               GL_UNSIGNED_INT);
+    if (Joined(sBatch.mode))
+        glDisable(GL_PRIMITIVE_RESTART);
+    sBatchVerts.clear();
+    sBatchIndices.clear();
+}
+
 // --- backend entry points ------------------------------------------------------------------------
 
 RwBool Open()
 {
     if (epoxy_gl_version() < 33)
         return FALSE;
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-    sProgram = glCreateProgram();
-    glAttachShader(sProgram, vs);
-    glAttachShader(sProgram, fs);
-    glLinkProgram(sProgram);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(sProgram, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(sProgram);
+    for (Program& p : sPrograms)
+        p = Program();
+    sVariant = kNumVariants;
+    // The variant every 3-D draw without texture or fog uses; a failure here means no GL 3.3.
+    if (!BuildProgram(kVariant3D, &sPrograms[kVariant3D]))
         return FALSE;
-    }
-    uMode = glGetUniformLocation(sProgram, "uMode");
-    uMVP = glGetUniformLocation(sProgram, "uMVP");
-    uViewport = glGetUniformLocation(sProgram, "uViewport");
-    uTextured = glGetUniformLocation(sProgram, "uTextured");
-    uAlphaTest = glGetUniformLocation(sProgram, "uAlphaTest");
-    uAlphaRef = glGetUniformLocation(sProgram, "uAlphaRef");
-    uFog = glGetUniformLocation(sProgram, "uFog");
-    uFogRange = glGetUniformLocation(sProgram, "uFogRange");
-    uFogColor = glGetUniformLocation(sProgram, "uFogColor");
-    uViewZ = glGetUniformLocation(sProgram, "uViewZ");
     glGenVertexArrays(1, &sVao);
     glGenBuffers(1, &sVbo);
     glGenBuffers(1, &sEbo);
@@ -368,18 +525,35 @@ RwBool Open()
                           reinterpret_cast<void*>(offsetof(Vertex, rgba)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
-    glUseProgram(sProgram);
-    glUniform1i(glGetUniformLocation(sProgram, "uTexture"), 0);
+    glGenVertexArrays(1, &sStreamVao);
+    glGenBuffers(1, &sStreamVerts.name);
+    glGenBuffers(1, &sStreamIndices.name);
+    sStreamVerts.capacity = sStreamVerts.offset = 0;
+    sStreamIndices.capacity = sStreamIndices.offset = 0;
+    glBindVertexArray(sStreamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, sStreamVerts.name);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sStreamIndices.name);
+    for (GLuint a = 0; a < 3; a++)
+        glEnableVertexAttribArray(a);
     sShown = nullptr;
+    sBatchVerts.clear();
+    sBatchIndices.clear();
     return TRUE;
 }
 
 void Close()
 {
+    sBatchVerts.clear();
+    sBatchIndices.clear();
+    glDeleteBuffers(1, &sStreamVerts.name);
+    glDeleteBuffers(1, &sStreamIndices.name);
+    glDeleteVertexArrays(1, &sStreamVao);
     glDeleteBuffers(1, &sVbo);
     glDeleteBuffers(1, &sEbo);
     glDeleteVertexArrays(1, &sVao);
-    glDeleteProgram(sProgram);
+    for (Program& p : sPrograms)
+        if (p.id)
+            glDeleteProgram(p.id);
     sShown = nullptr;
     sBoundTarget = nullptr;
 }
@@ -396,6 +570,7 @@ void RasterCreate(RwRaster* r)
 
 void RasterDestroy(RwRaster* r)
 {
+    FlushBatch();
     if (sShown == r)
         sShown = nullptr;
     if (sBoundTarget && _rwRasterTop(sBoundTarget) == r)
@@ -413,10 +588,15 @@ void RasterDestroy(RwRaster* r)
     r->backendData = nullptr;
 }
 
-void RasterUpload(RwRaster* r) { Upload(r); }
+void RasterUpload(RwRaster* r)
+{
+    FlushBatch();
+    Upload(r);
+}
 
 RwBool RasterRead(RwRaster* r, RwUInt8* rgba)
 {
+    FlushBatch();
     RwRaster* top = _rwRasterTop(r);
     GLRaster* g = Data(top);
     if ((top->type & rwRASTERTYPEMASK) == rwRASTERTYPEZBUFFER)
@@ -436,14 +616,19 @@ RwBool RasterRead(RwRaster* r, RwUInt8* rgba)
 
 void CameraBegin(RwCamera* c)
 {
+    FlushBatch();
     BindTarget(c->frameBuffer, c->zBuffer);
-    glUseProgram(sProgram);
 }
 
-void CameraEnd(RwCamera*) { sBoundTarget = nullptr; }
+void CameraEnd(RwCamera*)
+{
+    FlushBatch();
+    sBoundTarget = nullptr;
+}
 
 void CameraClear(RwCamera* c, const RwRGBA* col, RwInt32 mode)
 {
+    FlushBatch();
     RwRaster* prev = sBoundTarget;
     BindTarget(c->frameBuffer, c->zBuffer);
     GLbitfield bits = 0;
@@ -467,6 +652,7 @@ void CameraClear(RwCamera* c, const RwRGBA* col, RwInt32 mode)
 
 void CameraShow(RwCamera* c)
 {
+    FlushBatch();
     RwRaster* top = _rwRasterTop(c->frameBuffer);
     GLRaster* g = Data(top);
     EnsureTarget(top, g);
@@ -494,11 +680,32 @@ void Draw2D(RwPrimitiveType t, const RwIm2DVertex* v, RwInt32 n, const RwImVerte
     RwCamera* c = _rwCurrentCamera();
     if (!c)
         return;
-    if (!sBoundTarget)
+    if (!sBoundTarget) {
+        FlushBatch();
         BindTarget(c->frameBuffer, c->zBuffer);
-    sScratch.resize(static_cast<size_t>(n));
+    }
+    const rwRenderStates* states = _rwRenderStatesGet();
+    RwRaster* tex = states->textureRaster ? _rwRasterTop(states->textureRaster) : nullptr;
+    const GLenum mode = Prim(t);
+    if (!sBatchVerts.empty() &&
+        (mode != sBatch.mode || c != sBatch.camera || sBoundTarget != sBatch.target || tex != sBatch.texture ||
+         (tex && tex->generation != sBatch.generation) || !Same2DStates(*states, sBatch.states)))
+        FlushBatch();
+    if (sBatchVerts.empty()) {
+        sBatch.mode = mode;
+        sBatch.camera = c;
+        sBatch.target = sBoundTarget;
+        sBatch.texture = tex;
+        sBatch.generation = tex ? tex->generation : 0;
+        sBatch.states = *states;
+    } else if (Joined(mode)) {
+        sBatchIndices.push_back(kRestartIndex);
+    }
+    const GLuint base = static_cast<GLuint>(sBatchVerts.size());
+    sBatchVerts.resize(base + static_cast<size_t>(n));
+    Vertex* out = sBatchVerts.data() + base;
     for (RwInt32 i = 0; i < n; i++) {
-        Vertex& o = sScratch[static_cast<size_t>(i)];
+        Vertex& o = out[i];
         o.x = v[i].x;
         o.y = v[i].y;
         o.z = v[i].z;
@@ -506,15 +713,22 @@ void Draw2D(RwPrimitiveType t, const RwIm2DVertex* v, RwInt32 n, const RwImVerte
         o.u = v[i].u;
         o.v = v[i].v;
     }
-    glUniform1i(uMode, 0);
-    glUniform2f(uViewport, static_cast<float>(c->frameBuffer->width), static_cast<float>(c->frameBuffer->height));
-    ApplyStates(true, false);
-    Submit(t, idx, ni);
+    const size_t first = sBatchIndices.size();
+    if (idx) {
+        sBatchIndices.resize(first + static_cast<size_t>(ni));
+        for (RwInt32 i = 0; i < ni; i++)
+            sBatchIndices[first + static_cast<size_t>(i)] = base + idx[i];
+    } else {
+        sBatchIndices.resize(first + static_cast<size_t>(n));
+        for (RwInt32 i = 0; i < n; i++)
+            sBatchIndices[first + static_cast<size_t>(i)] = base + static_cast<GLuint>(i);
+    }
 }
 
 void Draw3D(RwPrimitiveType t, const RwIm3DVertex* v, RwInt32 n, const RwImVertexIndex* idx, RwInt32 ni,
             const RwMatrix* ltm, RwUInt32 flags)
 {
+    FlushBatch();
     RwCamera* c = _rwCurrentCamera();
     if (!c)
         return;
@@ -538,16 +752,16 @@ void Draw3D(RwPrimitiveType t, const RwIm3DVertex* v, RwInt32 n, const RwImVerte
     }
     float m[16];
     _rwCameraGetClipMatrix(c, m);
-    glUniform1i(uMode, 1);
-    glUniformMatrix4fv(uMVP, 1, GL_FALSE, m);
+    const Program& p = ApplyStates(_rwRenderStatesGet(), (flags & rwIM3D_VERTEXUV) != 0, true);
+    glUniformMatrix4fv(p.mvp, 1, GL_FALSE, m);
     const RwMatrix& vm = c->viewMatrix;
-    glUniform4f(uViewZ, vm.right.z, vm.up.z, vm.at.z, vm.pos.z);
-    ApplyStates((flags & rwIM3D_VERTEXUV) != 0, true);
+    glUniform4f(p.viewZ, vm.right.z, vm.up.z, vm.at.z, vm.pos.z);
     Submit(t, idx, ni);
 }
 
 void RasterRender(RwRaster* src, RwRaster* target, const RwRect* rect)
 {
+    FlushBatch();
     RwRaster* prev = sBoundTarget;
     BindTarget(target, nullptr);
     Vertex q[4] = {};
@@ -564,12 +778,8 @@ void RasterRender(RwRaster* src, RwRaster* target, const RwRect* rect)
     if (top->pixels && g->uploaded != top->generation)
         Upload(top);
     EnsureTexture(top, g);
-    glUseProgram(sProgram);
-    glUniform1i(uMode, 0);
-    glUniform2f(uViewport, static_cast<float>(target->width), static_cast<float>(target->height));
-    glUniform1i(uTextured, 1);
-    glUniform1i(uAlphaTest, 0);
-    glUniform1i(uFog, 0);
+    const Program& p = UseProgram(kVariantTextured);
+    glUniform2f(p.viewport, static_cast<float>(target->width), static_cast<float>(target->height));
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -587,7 +797,11 @@ void RasterRender(RwRaster* src, RwRaster* target, const RwRect* rect)
 }
 
 void StateChanged(RwRenderState, void*) {}
-void CameraTextureFlush(RwRaster*) { glFlush(); }
+void CameraTextureFlush(RwRaster*)
+{
+    FlushBatch();
+    glFlush();
+}
 
 RwBool ReadPresented(RwUInt8* rgba, RwInt32 width, RwInt32 height)
 {
