@@ -141,3 +141,48 @@ TEST_F(GLPixelTest, ScreenGrabReadsTheCameraPictureTopDown)
         RwImageDestroy(grab);
     }
 }
+
+// Draws the backend gathers into one: the later of two overlapping translucent quads blends
+// over the earlier, a texture rewritten between two quads shows its old pixels in the first
+// and its new ones in the second, and two separate strips leave the gap between them empty.
+TEST_F(GLPixelTest, GatheredDrawsKeepTheirOrderTexturesAndGaps)
+{
+    RwRaster* r = RwRasterCreate(1, 1, 32, rwRASTERTYPETEXTURE | rwRASTERFORMAT8888);
+    const RwUInt8 red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
+    std::memcpy(RwRasterLock(r, 0, rwRASTERLOCKWRITE), red, 4);
+    RwRasterUnlock(r);
+    RwTexture* tex = RwTextureCreate(r);
+
+    RwRGBA black = {0, 0, 0, 255};
+    RwCameraClear(cam, &black, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    ASSERT_TRUE(RwCameraBeginUpdate(cam));
+    RGBAStruct halfRed = {255, 0, 0, 128}, halfBlue = {0, 0, 255, 128}, white = {255, 255, 255, 255};
+    RenderQuad(nullptr, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f, 0.25f, 0.25f, 0.25f, &halfRed, nullptr, 0);
+    RenderQuad(nullptr, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f, 0.25f, 0.25f, 0.25f, &halfBlue, nullptr, 0);
+    RenderQuad(tex, 0.5f, 0.0f, 0.75f, 0.0f, 0.5f, 0.25f, 0.75f, 0.25f, &white, nullptr, 0);
+    std::memcpy(RwRasterLock(r, 0, rwRASTERLOCKWRITE), green, 4);
+    RwRasterUnlock(r);
+    RenderQuad(tex, 0.75f, 0.0f, 1.0f, 0.0f, 0.75f, 0.25f, 1.0f, 0.25f, &white, nullptr, 0);
+    // Two strips of two triangles each, 200 pixels apart on the same rows.
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
+    for (float x0 : {0.0f, 400.0f}) {
+        RwIm2DVertex v[4] = {};
+        const float xs[4] = {x0, x0, x0 + 200.0f, x0 + 200.0f}, ys[4] = {300.0f, 400.0f, 300.0f, 400.0f};
+        for (int i = 0; i < 4; i++) {
+            RwIm2DVertexSetScreenX(&v[i], xs[i]);
+            RwIm2DVertexSetScreenY(&v[i], ys[i]);
+            RwIm2DVertexSetIntRGBA(&v[i], 255, 255, 255, 255);
+        }
+        ASSERT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4));
+    }
+    RwCameraEndUpdate(cam);
+    ShowAndCapture("gl_gathered.png");
+
+    ExpectPixel(80, 60, 64, 0, 128);  // blue over red over black
+    ExpectPixel(400, 60, 255, 0, 0);  // the texture before it changed
+    ExpectPixel(560, 60, 0, 255, 0);  // and after
+    ExpectPixel(100, 350, 255, 255, 255);
+    ExpectPixel(300, 350, 0, 0, 0);  // between the strips
+    ExpectPixel(500, 350, 255, 255, 255);
+    RwTextureDestroy(tex);
+}

@@ -266,7 +266,7 @@ GLint Wrap(RwTextureAddressMode a)
 }
 
 // Sets the GL state and the program for a draw; returns the program (its uniforms set here).
-const Program& ApplyStates(const rwRenderStates* s, bool textured, bool is3D)
+const Program& ApplyStates(const rwRenderStates* s, bool textured, bool is3D, bool upload = true)
 {
     if (s->vertexAlpha) {
         glEnable(GL_BLEND);
@@ -294,7 +294,7 @@ const Program& ApplyStates(const rwRenderStates* s, bool textured, bool is3D)
         if ((top->type & rwRASTERTYPEMASK) == rwRASTERTYPECAMERATEXTURE ||
             (top->type & rwRASTERTYPEMASK) == rwRASTERTYPECAMERA)
             EnsureTarget(top, g);
-        if (top->pixels && g->uploaded != top->generation)
+        if (upload && top->pixels && g->uploaded != top->generation)
             Upload(top);
         EnsureTexture(top, g);
         glActiveTexture(GL_TEXTURE0);
@@ -487,7 +487,8 @@ void FlushBatch()
     if (sBatchVerts.empty())
         return;
     RwCamera* c = sBatch.camera;
-    const Program& p = ApplyStates(&sBatch.states, true, false);
+    // The texture went up when the batch began; newer pixels belong to later draws.
+    const Program& p = ApplyStates(&sBatch.states, true, false, false);
     glUniform2f(p.viewport, static_cast<float>(c->frameBuffer->width), static_cast<float>(c->frameBuffer->height));
     if (Joined(sBatch.mode)) {
         glEnable(GL_PRIMITIVE_RESTART);
@@ -698,6 +699,15 @@ void Draw2D(RwPrimitiveType t, const RwIm2DVertex* v, RwInt32 n, const RwImVerte
         sBatch.texture = tex;
         sBatch.generation = tex ? tex->generation : 0;
         sBatch.states = *states;
+        if (tex) {
+            // The pixels as they are now, whatever the CPU copy holds by the time the batch goes.
+            GLRaster* g = Data(tex);
+            const RwInt32 type = tex->type & rwRASTERTYPEMASK;
+            if (type == rwRASTERTYPECAMERATEXTURE || type == rwRASTERTYPECAMERA)
+                EnsureTarget(tex, g);
+            if (tex->pixels && g->uploaded != tex->generation)
+                Upload(tex);
+        }
     } else if (Joined(mode)) {
         sBatchIndices.push_back(kRestartIndex);
     }
