@@ -2,6 +2,7 @@
 // of the disc wait that shows it or runs the console's services. It calls upward from the glue
 // (cameras, fonts, the modal error box, the memory card and the load screen): see GCN/gcn.h.
 #include "GCN/diskerror.h"
+#include "GCN/memcard.h"
 
 #include "GCN/dlfs.h"
 #include "GCN/gcn.h"

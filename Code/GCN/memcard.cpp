@@ -10,6 +10,10 @@
 #include "match/camera.h"
 #include "menu/menu.h"
 #include "rules/unlockables.h"
+#include "shell/main.h"
+#include "text/textstring.h"
+#include "text/widestr.h"
+#include "os/os.h"
 #include "standin/standin.h"
 
 #include <algorithm>
@@ -35,6 +39,16 @@ int GCMemoryCardIsBroken = 0;
 int GCMemoryCardIsWrongEncoding = 0;
 int GCMemoryCardIsWrongDevice = 0;
 int GCMemoryCardIsExpired = 0;
+MemCardDelayedWrite CubeDelayedWrite;
+int DelayedWriteCount = -1;
+int CardInsertedLastFrame = 0;
+int MemoryCardWaitingForAutoLoadAnswer = 0;
+int ActiveMemoryCard = 0;
+int ActiveSaveSlot = 0;
+int GCMemCardInitialized = 0;
+char16_t MemoryCardMessage[256];
+char16_t BowlerPanelMessage[128];
+alignas(32) u8 CardStack[16384];
 
 static_assert(sizeof(CardFileHeader) == MEMCARD_HEADER_SIZE, "file header layout");
 
@@ -169,8 +183,15 @@ static void RepairBowlers(_BOWLERSAVEDATA* data)
 
 static void AutoSaveOff() { AutoSaveStatus = 0; }
 
+static DEVICERESULT sLastResult = DEVICE_RESULT_DONE;
+
+// An operation's callback and result for the next service pass. Without a callback the slot is
+// left alone (a pending callback is never dropped for nothing).
 static void StoreCallback(MemCardCallback callback, DEVICERESULT result)
 {
+    sLastResult = result;
+    if (!callback)
+        return;
     CurrentCallback = callback;
     CallBackResult = result;
 }
@@ -819,3 +840,509 @@ int MemCardFormat(int, MemCardCallback callback)
 }
 
 int MemCardFormatUpdate(int) { return 0; }
+
+// --- the card service ---------------------------------------------------------------------------
+
+static const int kMaxQueuedCallbacks = 8;
+static u8 sQueuedRecord[MEMCARD_DATA_SIZE];
+// Callbacks of writes that a newer write of the same file replaced: they get its result.
+static MemCardCallback sReplaced[kMaxQueuedCallbacks];
+static int sReplacedCount = 0;
+// Callbacks to run after CurrentCallback on the next pass, with its result.
+static MemCardCallback sAlso[kMaxQueuedCallbacks];
+static int sAlsoCount = 0;
+static DEVICERESULT sAlsoResult = DEVICE_RESULT_DONE;
+static bool sHookAdded = false;
+
+static void AddCallback(MemCardCallback* list, int* count, MemCardCallback callback)
+{
+    if (!callback)
+        return;
+    for (int i = 0; i < *count; i++) {
+        if (list[i] == callback)
+            return;
+    }
+    if (*count < kMaxQueuedCallbacks)
+        list[(*count)++] = callback;
+}
+
+// Runs the pending write now; its callbacks wait for the next pass (or run at once with `now`).
+static void PerformDelayedWrite(bool now)
+{
+    DelayedWriteCount = -1;
+    MemCardCallback replaced[kMaxQueuedCallbacks];
+    int replacedCount = sReplacedCount;
+    std::memcpy(replaced, sReplaced, sizeof replaced);
+    sReplacedCount = 0;
+    MemCardCreateFile2(CubeDelayedWrite.card, CubeDelayedWrite.name, CubeDelayedWrite.data, CubeDelayedWrite.size,
+                       CubeDelayedWrite.callback, CubeDelayedWrite.progress);
+    sAlsoResult = sLastResult;
+    for (int i = 0; i < replacedCount; i++) {
+        if (replaced[i] != CubeDelayedWrite.callback)
+            AddCallback(sAlso, &sAlsoCount, replaced[i]);
+    }
+    if (now) {
+        MemCardCallback callback = CurrentCallback;
+        CurrentCallback = nullptr;
+        if (callback)
+            callback(CallBackResult);
+        int n = sAlsoCount;
+        sAlsoCount = 0;
+        for (int i = 0; i < n; i++)
+            sAlso[i](sAlsoResult);
+    }
+}
+
+void MemCardQueueWrite(int card, const char* name, char* data, unsigned size, MemCardCallback callback,
+                       MemCardProgress progress)
+{
+    if (!name)
+        return;
+    if (DelayedWriteCount != -1) {
+        if (std::strncmp(CubeDelayedWrite.name, name, sizeof CubeDelayedWrite.name) == 0) {
+            AddCallback(sReplaced, &sReplacedCount, CubeDelayedWrite.callback);
+        } else {
+            PerformDelayedWrite(false);
+        }
+    }
+    size = std::min<unsigned>(size, sizeof sQueuedRecord);
+    if (data)
+        std::memcpy(sQueuedRecord, data, size);
+    CubeDelayedWrite.card = card;
+    std::strncpy(CubeDelayedWrite.name, name, sizeof CubeDelayedWrite.name - 1);
+    CubeDelayedWrite.name[sizeof CubeDelayedWrite.name - 1] = 0;
+    CubeDelayedWrite.data = data ? reinterpret_cast<char*>(sQueuedRecord) : nullptr;
+    CubeDelayedWrite.size = size;
+    CubeDelayedWrite.callback = callback;
+    CubeDelayedWrite.progress = progress;
+    DelayedWriteCount = 10;
+}
+
+void MemCardFlushDelayedWrite()
+{
+    if (DelayedWriteCount != -1)
+        PerformDelayedWrite(true);
+}
+
+// A pulled card cancels the queued write: its callbacks get "no card".
+static void CancelDelayedWrite()
+{
+    if (DelayedWriteCount == -1)
+        return;
+    DelayedWriteCount = -1;
+    AddCallback(sReplaced, &sReplacedCount, CubeDelayedWrite.callback);
+    for (int i = 0; i < sReplacedCount; i++) {
+        if (i == 0) {
+            CurrentCallback = sReplaced[0];
+            CallBackResult = DEVICE_RESULT_NOCARD;
+        } else {
+            AddCallback(sAlso, &sAlsoCount, sReplaced[i]);
+        }
+    }
+    sAlsoResult = DEVICE_RESULT_NOCARD;
+    sReplacedCount = 0;
+}
+
+int MemCardInit()
+{
+    MemCardClearBowlerSave(kSlot);
+    CardUtilInit(CardStack + sizeof CardStack, sizeof CardStack, 18);
+    if (!sHookAdded) {
+        OSAddPreExitHook(MemCardFlushDelayedWrite);
+        sHookAdded = true;
+    }
+    return 0;
+}
+
+void MemorycardSetKillBoxOn() { MemoryCardWaitingForAutoLoadAnswer = 1; }
+void MemorycardSetKillBoxOff() { MemoryCardWaitingForAutoLoadAnswer = 0; }
+
+void MemoryCardKillMenu(int)
+{
+    MemorycardSetKillBoxOff();
+    GameErrorMenuDeactivate(0);
+}
+
+static const char16_t* Text(int index)
+{
+    const char16_t* t = TextGetString(static_cast<TextStringIndex>(index));
+    return t ? t : u"";
+}
+
+static void RaiseBox(const char16_t* message) { GameErrorMenuCreate(Text(20), message); }
+
+static void RaiseAutoSaveDisabled()
+{
+    RaiseBox(u"Autosave has been disabled");
+    MenuAddButton(&GameErrorMenu, Text(33), MemoryCardKillMenu);
+    GameErrorMenuActivate(0);
+}
+
+// Probes slot A once around a worker mount and unmount: 1 something is there, 0 nothing, -1 no answer.
+static int ProbeOnce(bool repeat)
+{
+    CardUtilMount(kSlot, CardWorkArea);
+    s32 r = repeat ? MemCardRetryBusy([] { return CARDProbeEx(kSlot, nullptr, nullptr); })
+                   : CARDProbeEx(kSlot, nullptr, nullptr);
+    CardUtilUnmount(kSlot);
+    if (r == CARD_RESULT_READY || r == CARD_RESULT_WRONGDEVICE)
+        return 1;
+    return r == CARD_RESULT_NOCARD ? 0 : -1;
+}
+
+static void CardArrived()
+{
+    MountBusy();
+    MemCardRetryBusy([] { return CARDCheck(kSlot); });
+    UnmountBusy();
+    GCMemoryCardIsBroken = GCMemoryCardIsWrongEncoding = GCMemoryCardIsWrongDevice = GCMemoryCardIsExpired = 0;
+    s32 r = MountBusy();
+    UnmountBusy();
+    GCMemoryCardIsWrongEncoding = r == CARD_RESULT_ENCODING;
+    GCMemoryCardIsExpired = r == CARD_RESULT_IOERROR;
+    GCMemoryCardIsWrongDevice = r == CARD_RESULT_WRONGDEVICE;
+    GCMemoryCardIsBroken = r == CARD_RESULT_BROKEN;
+    GameErrorMenuDeactivate(0);
+    if (GCMemoryCardIsBroken || GCMemoryCardIsWrongEncoding || GCMemoryCardIsWrongDevice)
+        return;
+    MemCardRecoverSafeWrites();
+    if (MemoryCardDoesSettingsExist()) {
+        RaiseBox(Text(3));
+        MenuAddButton(&GameErrorMenu, Text(32), MemoryCardDoAutoLoad);
+        MenuAddButton(&GameErrorMenu, Text(31), MemoryCardDoAutoLoadBowlers);
+        GameErrorMenuActivate(0);
+        MemorycardSetKillBoxOn();
+        return;
+    }
+    MemCardLoadFile(kSlot, kBowlersName, reinterpret_cast<char*>(&BowlerSaveData), MEMCARD_BOWLERS_SIZE, nullptr,
+                    nullptr);
+    MemCardValidateBowlerSaveDataChecksumCardNumber(kSlot);
+}
+
+void MemCardUpdate()
+{
+    // 1. The delayed write.
+    if (DelayedWriteCount != -1 && --DelayedWriteCount == 0)
+        PerformDelayedWrite(false);
+    // 2. The stored callback (and those that share its result).
+    if (CurrentCallback || sAlsoCount > 0) {
+        MemCardCallback callback = CurrentCallback;
+        DEVICERESULT result = CallBackResult;
+        CurrentCallback = nullptr;
+        int n = sAlsoCount;
+        MemCardCallback also[kMaxQueuedCallbacks];
+        std::memcpy(also, sAlso, sizeof also);
+        sAlsoCount = 0;
+        if (callback)
+            callback(result);
+        for (int i = 0; i < n; i++)
+            also[i](sAlsoResult);
+    }
+    // 3. Is something in slot A? A busy or unknown answer keeps the last one.
+    const bool demo = GameMode == GM_DEMO;
+    int inserted = CardInsertedLastFrame;
+    CardUtilMount(kSlot, CardWorkArea);
+    if (!demo) {
+        s32 r = MemCardRetryBusy([] { return CARDProbeEx(kSlot, nullptr, nullptr); });
+        if (r == CARD_RESULT_READY || r == CARD_RESULT_WRONGDEVICE)
+            inserted = 1;
+        else if (r == CARD_RESULT_NOCARD)
+            inserted = 0;
+    }
+    CardUtilUnmount(kSlot);
+    // 4. A card arrived.
+    if (inserted && !CardInsertedLastFrame && !demo)
+        CardArrived();
+    // 5. The kill box: a box that acts on the card goes when the card does.
+    if (MemoryCardWaitingForAutoLoadAnswer) {
+        if (ProbeOnce(false) == 0) {
+            GameErrorMenuDeactivate(0);
+            if (!AutoSaveStatus) {
+                RaiseBox(MemCardGetNoCard(kSlot));
+                MenuAddButton(&GameErrorMenu, u"Continue", MemoryCardKillMenu);
+                MenuAddButton(&GameErrorMenu, Text(12), MemoryCardKillMenu);
+                GameErrorMenuActivate(0);
+            } else {
+                RaiseAutoSaveDisabled();
+                AutoSaveStatus = 0;
+            }
+            MemorycardSetKillBoxOff();
+        }
+    }
+    // 6. The card was removed.
+    if (!inserted && CardInsertedLastFrame && !demo) {
+        MemCardClearBowlerSave(kSlot);
+        CancelDelayedWrite();
+        if (!GameErrorDisplay) {
+            const int was = AutoSaveStatus;
+            AutoSaveStatus = 0;
+            if (was)
+                RaiseAutoSaveDisabled();
+        }
+    }
+    // 7.
+    CardInsertedLastFrame = inserted;
+}
+
+// --- settings auto-load -------------------------------------------------------------------------
+
+struct Options {
+    int musicScheme, musicVolume, effectVolume, oilDispersion, approach, ball, pin;
+};
+
+static Options SaveOptions()
+{
+    return {MusicScheme, MusicVolume, EffectVolume, OilDispersion, ApproachCamScheme, BallCamScheme, PinCamScheme};
+}
+
+static void RestoreOptions(const Options& o)
+{
+    MusicScheme = o.musicScheme;
+    MusicVolume = o.musicVolume;
+    EffectVolume = o.effectVolume;
+    OilDispersion = o.oilDispersion;
+    ApproachCamScheme = o.approach;
+    BallCamScheme = o.ball;
+    PinCamScheme = o.pin;
+}
+
+static void RaiseCorruptBowlers()
+{
+    GameErrorMenuDeactivate(0);
+    RaiseBox(u"The Pinvale Bowling Bowlers save file on the Memory Card in Slot A contains corrupted data.  The File "
+             u"must be erased.");
+    MenuAddButton(&GameErrorMenu, Text(13), MemoryCardEraseBowlerFileMenu);
+    MenuAddButton(&GameErrorMenu, Text(11), MemoryCardKillMenu);
+    MenuAddButton(&GameErrorMenu, Text(12), nullptr);
+    GameErrorMenuActivate(0);
+}
+
+// Loads BOWLERS into the image and checks it: 1 sound.
+static int LoadBowlersChecked()
+{
+    MemCardLoadFile(kSlot, kBowlersName, reinterpret_cast<char*>(&BowlerSaveData), MEMCARD_BOWLERS_SIZE, nullptr,
+                    nullptr);
+    return MemCardValidateBowlerSaveDataChecksumCardNumber(kSlot);
+}
+
+void MemoryCardDoAutoLoad(int)
+{
+    MemorycardSetKillBoxOff();
+    GameErrorMenuDeactivate(0);
+    const Options before = SaveOptions();
+    if (MemoryCardAutoLoad(kSlot) != 0) {
+        AutoSaveStatus = 0;
+        BowlerSaveDataCorrupt = 1;
+        RestoreOptions(before);
+    } else if (!MemCardApplySettings()) {
+        RestoreOptions(before);
+        MemCardClearBowlerSave(kSlot);
+        AutoSaveStatus = 0;
+        MemorycardSetKillBoxOn();
+        RaiseBox(u"The Pinvale Bowling Settings save file on the Memory Card in Slot A contains corrupted data.  The "
+                 u"File must be erased.");
+        MenuAddButton(&GameErrorMenu, Text(13), MemoryCardEraseSetingsFileMenu);
+        MenuAddButton(&GameErrorMenu, Text(11), MemoryCardDoAutoLoadBowlers);
+        MenuAddButton(&GameErrorMenu, Text(12), nullptr);
+        GameErrorMenuActivate(0);
+        return;
+    } else {
+        MemorycardSetKillBoxOn();
+        RaiseBox(Text(4));
+        MenuAddButton(&GameErrorMenu, Text(32), MemoryCardEnableAutoSave);
+        MenuAddButton(&GameErrorMenu, Text(31), MemoryCardKillMenu);
+        GameErrorMenuActivate(0);
+    }
+    if (LoadBowlersChecked())
+        return;
+    BowlerSaveDataCorrupt = 1;
+    MemCardClearBowlerSave(kSlot);
+    AutoSaveStatus = 0;
+    RestoreOptions(before);
+    RaiseCorruptBowlers();
+}
+
+void MemoryCardDoAutoLoadBowlers(int)
+{
+    MemorycardSetKillBoxOff();
+    GameErrorMenuDeactivate(0);
+    if (LoadBowlersChecked())
+        return;
+    BowlerSaveDataCorrupt = 1;
+    MemCardClearBowlerSave(kSlot);
+    AutoSaveStatus = 0;
+    MemorycardSetKillBoxOn();
+    RaiseCorruptBowlers();
+}
+
+void MemoryCardEnableAutoSave(int)
+{
+    MemorycardSetKillBoxOff();
+    GameErrorMenuDeactivate(0);
+    AutoSaveStatus = 1;
+}
+
+void MemoryCardToggleRetryLoad(int)
+{
+    AutoSaveStatus = 0;
+    MemorycardSetKillBoxOff();
+    GameErrorMenuDeactivate(0);
+    MemoryCardDoAutoLoad(0);
+}
+
+// "Erase file" of a corrupt-file box: the notice shows only when the card says the file is gone.
+static void EraseFromMenu(const char* name)
+{
+    MountBusy();
+    s32 r = CARDDelete(kSlot, name);
+    UnmountBusy();
+    GameErrorMenuDeactivate(0);
+    if (IsName(name, kBowlersName)) {
+        BowlerSaveDataCorrupt = 0;
+        sImageMirrorsCard = 0;
+    }
+    if (r != CARD_RESULT_READY && r != CARD_RESULT_NOFILE) {
+        MemoryCardToggleRetryLoad(0);
+        return;
+    }
+    MemorycardSetKillBoxOn();
+    RaiseBox(u"The Pinvale Bowling file has been erased.");
+    MenuAddButton(&GameErrorMenu, Text(33), MemoryCardToggleRetryLoad);
+    GameErrorMenuActivate(0);
+}
+
+void MemoryCardEraseBowlerFileMenu(int) { EraseFromMenu(kBowlersName); }
+void MemoryCardEraseSetingsFileMenu(int) { EraseFromMenu(kSettingsName); }
+
+// --- status queries -----------------------------------------------------------------------------
+
+int MemoryCardGetStatus()
+{
+    s32 r = MountBusy();
+    UnmountBusy();
+    switch (r) {
+    case CARD_RESULT_ENCODING:
+        GCMemoryCardIsWrongEncoding = 1;
+        return 5;
+    case CARD_RESULT_IOERROR:
+        GCMemoryCardIsExpired = 1;
+        return 6;
+    case CARD_RESULT_WRONGDEVICE:
+        GCMemoryCardIsWrongDevice = 1;
+        return 7;
+    case CARD_RESULT_BROKEN:
+        GCMemoryCardIsBroken = 1;
+        return 9;
+    default:
+        return 0;
+    }
+}
+
+int MemCardNumberOfDevicesInserted() { return CARDProbeEx(kSlot, nullptr, nullptr) == CARD_RESULT_READY ? 1 : 0; }
+int MemCardGetMaxNumberOfDevices() { return 1; }
+int MemCardIsCardBroken() { return GCMemoryCardIsBroken; }
+int MemCardIsWrongDevice() { return GCMemoryCardIsWrongDevice; }
+int MemCardIsExpired() { return GCMemoryCardIsExpired; }
+int MemCardIsWrongEncoding() { return GCMemoryCardIsWrongEncoding; }
+int MemCardGetFreeSpace(int) { return 9999; }
+void MemCardSetCurrentCard(int card) { ActiveMemoryCard = card; }
+int MemCardGetCurrentCard() { return ActiveMemoryCard; }
+void MemCardSetCurrentSaveSlot(int slot) { ActiveSaveSlot = slot; }
+int MemCardGetCurrentSaveSlot() { return ActiveSaveSlot; }
+
+// --- texts --------------------------------------------------------------------------------------
+
+static const char16_t* Message(const char16_t* text)
+{
+    swprintf(MemoryCardMessage, u"%s", text);
+    return MemoryCardMessage;
+}
+
+static const char16_t kFreeSpaceFail[] =
+    u"There is insufficient space to save all types of new files to the Memory Card in Slot A. Pinvale Bowling "
+    u"requires: \n1 file and 2 blocks to save Settings.\n1 file and 2 blocks to save Bowlers.\nExisting files may be "
+    u"loaded and overwritten.";
+static const char16_t kNoCard[] = u"No Memory Card found in Slot A. Please insert a Memory Card into Slot A.";
+static const char16_t kCorruptCard[] = u"The Memory Card in Slot A is corrupt.";
+
+const char16_t* MemoryCardGetAutosaveSuccess(int) { return Message(u"Autosave successful."); }
+const char16_t* MemoryCardGetSaveSuccess(int) { return Message(u"Save Successful."); }
+const char16_t* MemoryCardGetSaveFail(int)
+{
+    AutoSaveStatus = 0;
+    return Message(u"Save Failed in slot A.  Autosave has been disabled, to enable Autosave, please use the Options "
+                   u"menu.");
+}
+const char16_t* MemoryCardGetFreeSpaceFail(int) { return Message(kFreeSpaceFail); }
+const char16_t* MemoryCardGetFreeSpaceFailBowlers(int) { return Message(kFreeSpaceFail); }
+const char16_t* MemoryCardGetFreeSpaceFailSettings(int) { return Message(kFreeSpaceFail); }
+const char16_t* MemoryCardGetFormatMessage(int)
+{
+    return Message(u"Formatting the Memory Card will erase all previously saved data. Continue?");
+}
+const char16_t* MemoryCardGetFormattingMessage(int)
+{
+    return Message(u"Formatting. Please do not touch the Memory Card in Slot A or the POWER Button.");
+}
+const char16_t* MemoryCardGetBrokenMessage() { return Message(Text(6)); }
+const char16_t* MemoryCardGetWrongDeviceMessage() { return Message(Text(7)); }
+const char16_t* MemoryCardGetWrongEncodingMessage() { return Message(kCorruptCard); }
+const char16_t* MemoryCardGetSavingMessage(int)
+{
+    return Message(u"Saving Pinvale Bowling game. Please do not touch the Memory Card in Slot A or the POWER Button.");
+}
+const char16_t* MemoryCardGetFormatFail(int)
+{
+    AutoSaveStatus = 0;
+    return Message(Text(6));
+}
+const char16_t* MemoryCardGetCorruptConfirmMessage(int) { return Message(u"corrupt data"); }
+const char16_t* MemoryCardGetSaveConfirmMessage() { return Message(u"Do you want to save the bowler?"); }
+const char16_t* MemoryCardOverwriteMessage(int)
+{
+    return Message(u"The Memory Card in Slot A has an existing Pinvale Bowling save game on it. Do you wish to "
+                   u"overwrite it?");
+}
+const char16_t* MemoryCardGetLoadConfirmMessage() { return Message(u"Do you want to load the bowler?"); }
+const char16_t* MemCardGetNoCard(int) { return Message(kNoCard); }
+const char16_t* MemoryCardGetLoadingMessage()
+{
+    return Message(u"Loading game data from the Memory Card in Slot A. Please do not touch the Memory Card in Slot A "
+                   u"or the POWER Button.");
+}
+const char16_t* MemoryCardGetLoadFail(int) { return Message(u"Load Failed."); }
+const char16_t* MemoryCardGetLoadSuccess(int) { return Message(u"Load Successful."); }
+const char16_t* MemoryCardOverwritingMessage(int) { return Message(u"Overwriting"); }
+const char16_t* MemoryCardGetBowlerAlreadyRegistered() { return Text(412); }
+const char16_t* MemoryCardGetCorruptLoadMessage(int) { return Text(416); }
+
+static void Panel(MenuStruct* menu, const char16_t* text)
+{
+    if (!menu)
+        return;
+    MenuRemoveAllItems(menu);
+    swprintf(BowlerPanelMessage, u"%s", text);
+    MenuSetMessage(menu, BowlerPanelMessage);
+}
+
+void MemoryCardMainMenuCardNotPresent(int, MenuStruct* menu) { Panel(menu, kNoCard); }
+void MemoryCardMainMenuCardNoData(int, MenuStruct* menu)
+{
+    Panel(menu, u"No Pinvale bowlers found on the Memory Card in Slot A.");
+}
+void MemoryCardMainMenuWrongDevice(int, MenuStruct* menu) { Panel(menu, Text(7)); }
+void MemoryCardMainMenuWrongEncoding(int, MenuStruct* menu) { Panel(menu, kCorruptCard); }
+void MemoryCardMainMenuCardBroken(int, MenuStruct* menu) { Panel(menu, kCorruptCard); }
+void MemoryCardMainMenuExpired(int, MenuStruct* menu) { Panel(menu, Text(6)); }
+void MemoryCardMainMenuCorrupt(int, MenuStruct* menu)
+{
+    Panel(menu, u"The Pinvale Bowling Bowlers save file on the Memory Card in Slot A contains corrupted data.");
+}
+
+void MemoryCardMainMenuAddDeviceButtons(MenuStruct* menu, void (*callback)(int))
+{
+    if (menu)
+        MenuAddButton(menu, u"Memory Card Slot A", callback);
+}
+
+void MemoryCardMainMenuAddDeviceButtons(MenuStruct*) {}

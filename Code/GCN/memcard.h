@@ -77,6 +77,16 @@ struct SettingsHeader {
     s32 pinCamScheme;
 };
 
+// The one queued write (the record is a copy taken when it was queued).
+struct MemCardDelayedWrite {
+    int card;
+    char name[256];
+    char* data;
+    unsigned size;
+    MemCardCallback callback;
+    MemCardProgress progress;  // never called
+};
+
 // --- state -------------------------------------------------------------------------------------
 extern _BOWLERSAVEDATA BowlerSaveData;
 extern int BowlerSaveDataCorrupt;
@@ -91,6 +101,16 @@ extern int GCMemoryCardIsBroken;
 extern int GCMemoryCardIsWrongEncoding;
 extern int GCMemoryCardIsWrongDevice;
 extern int GCMemoryCardIsExpired;
+extern MemCardDelayedWrite CubeDelayedWrite;
+extern int DelayedWriteCount;  // passes until the queued write runs; -1 none
+extern int CardInsertedLastFrame;
+extern int MemoryCardWaitingForAutoLoadAnswer;  // the kill box
+extern int ActiveMemoryCard;
+extern int ActiveSaveSlot;
+extern int GCMemCardInitialized;  // set by the main menu: disc waits may run the service
+extern char16_t MemoryCardMessage[256];
+extern char16_t BowlerPanelMessage[128];
+extern u8 CardStack[16384];
 
 // --- start-up ----------------------------------------------------------------------------------
 void MemCardLoadIconData();
@@ -127,7 +147,9 @@ DEVICERESULT MemCardCreateFile2(int card, const char* name, char* data, unsigned
                                 MemCardProgress progress);
 int MemCardCreateDir(int card, MemCardCallback callback);
 void MemCardCreateDirUpdate(int card);
-// The card service's queue (it runs the write ten passes later; a stand-in until the service lands).
+// Queues a write for the tenth service pass from now. The record is copied. A pending write of
+// another file is performed at once first; one of the same file is replaced (its callback also
+// gets the newer write's result).
 void MemCardQueueWrite(int card, const char* name, char* data, unsigned size, MemCardCallback callback,
                        MemCardProgress progress);
 
@@ -162,3 +184,72 @@ template <typename F> s32 MemCardRetryBusy(F call)
         r = call();
     return r;
 }
+
+// --- the card service --------------------------------------------------------------------------
+struct MenuStruct;
+
+int MemCardInit();
+void MemCardUpdate();
+// Performs a queued write now and runs its callbacks (before quitting or a reset restart).
+void MemCardFlushDelayedWrite();
+
+void MemorycardSetKillBoxOn();
+void MemorycardSetKillBoxOff();
+void MemoryCardKillMenu(int button);
+
+void MemoryCardDoAutoLoad(int button);
+void MemoryCardDoAutoLoadBowlers(int button);
+void MemoryCardEnableAutoSave(int button);
+void MemoryCardToggleRetryLoad(int button);
+void MemoryCardEraseBowlerFileMenu(int button);
+void MemoryCardEraseSetingsFileMenu(int button);
+
+int MemoryCardGetStatus();
+int MemCardNumberOfDevicesInserted();
+int MemCardGetMaxNumberOfDevices();
+int MemCardIsCardBroken();
+int MemCardIsWrongDevice();
+int MemCardIsExpired();
+int MemCardIsWrongEncoding();
+int MemCardGetFreeSpace(int card);
+void MemCardSetCurrentCard(int card);
+int MemCardGetCurrentCard();
+void MemCardSetCurrentSaveSlot(int slot);
+int MemCardGetCurrentSaveSlot();
+
+// Message texts: each fills MemoryCardMessage and returns it (two return the table's string).
+const char16_t* MemoryCardGetAutosaveSuccess(int card);
+const char16_t* MemoryCardGetSaveSuccess(int card);
+const char16_t* MemoryCardGetSaveFail(int card);
+const char16_t* MemoryCardGetFreeSpaceFail(int card);
+const char16_t* MemoryCardGetFreeSpaceFailBowlers(int card);
+const char16_t* MemoryCardGetFreeSpaceFailSettings(int card);
+const char16_t* MemoryCardGetFormatMessage(int card);
+const char16_t* MemoryCardGetFormattingMessage(int card);
+const char16_t* MemoryCardGetBrokenMessage();
+const char16_t* MemoryCardGetWrongDeviceMessage();
+const char16_t* MemoryCardGetWrongEncodingMessage();
+const char16_t* MemoryCardGetSavingMessage(int card);
+const char16_t* MemoryCardGetFormatFail(int card);
+const char16_t* MemoryCardGetCorruptConfirmMessage(int card);
+const char16_t* MemoryCardGetSaveConfirmMessage();
+const char16_t* MemoryCardOverwriteMessage(int card);
+const char16_t* MemoryCardGetLoadConfirmMessage();
+const char16_t* MemCardGetNoCard(int card);
+const char16_t* MemoryCardGetLoadingMessage();
+const char16_t* MemoryCardGetLoadFail(int card);
+const char16_t* MemoryCardGetLoadSuccess(int card);
+const char16_t* MemoryCardOverwritingMessage(int card);
+const char16_t* MemoryCardGetBowlerAlreadyRegistered();
+const char16_t* MemoryCardGetCorruptLoadMessage(int card);
+
+// Card-panel texts: empty the menu and make the text its message (BowlerPanelMessage).
+void MemoryCardMainMenuCardNotPresent(int card, MenuStruct* menu);
+void MemoryCardMainMenuCardNoData(int card, MenuStruct* menu);
+void MemoryCardMainMenuWrongDevice(int card, MenuStruct* menu);
+void MemoryCardMainMenuWrongEncoding(int card, MenuStruct* menu);
+void MemoryCardMainMenuCardBroken(int card, MenuStruct* menu);
+void MemoryCardMainMenuExpired(int card, MenuStruct* menu);
+void MemoryCardMainMenuCorrupt(int card, MenuStruct* menu);
+void MemoryCardMainMenuAddDeviceButtons(MenuStruct* menu, void (*callback)(int));
+void MemoryCardMainMenuAddDeviceButtons(MenuStruct* menu);

@@ -1,4 +1,5 @@
 #include "rules/unlockables.h"
+#include "GCN/memcard.h"
 
 #include "bowler/bowler.h"
 #include "text/textstring.h"

@@ -7,6 +7,7 @@
 
 #include "GCN/diskerror.h"
 #include "GCN/gcn.h"
+#include "GCN/cardutil.h"
 #include "GCN/memcard.h"
 #include "bowler/bowler.h"
 #include "frontend/companylogo.h"
@@ -405,6 +406,7 @@ void MainRunPass()
 void MainShutDown()
 {
     OSRunPreExitHooks();  // a queued card write is made now, so quitting loses no save
+    CardUtilShutdown();
     ReactionDestroy();
     Font_UnloadAll();
     BowlerUnloadModelFiles();

@@ -2,10 +2,6 @@
 // module's header when that module lands (and its Code/standin/<module>.cpp is deleted).
 #pragma once
 #include "types.h"
-#include "GCN/memcard.h"
-
-#include <string>
-#include <vector>
 
 struct _BSPWorld;
 struct _MYBOWLER;
@@ -89,20 +85,10 @@ void NameEntryDestroy();
 void CreditsInit();
 int CreditsRender();
 void CreditsHandle();
-int MemCardInit();
 // Options of the main menu saved in SETTINGS (auto-save 0 off, 1 on; oil dispersion 0 off, 1 on).
 extern int AutoSaveStatus;
 extern int OilDispersion;
-extern int GCMemCardInitialized;
-void MemCardUpdate();
-// Tests: the last write handed to the card service's queue (name, record bytes, callback) and
-// how many were queued.
-int StandinMemCardQueued(std::string* name, std::vector<u8>* bytes, MemCardCallback* callback);
 void LoadScreenDisplay();
-void MemorycardSetKillBoxOn();
-void MemorycardSetKillBoxOff();
-// Tests: the shared kill-box flag.
-int StandinMemorycardKillBox();
 void MemoryCardCheckInit();
 int MemoryCardCheckHandle();
 void MemoryCardCheckRender();

@@ -92,8 +92,9 @@ protected:
     std::vector<u8> SettingsRecord()
     {
         MemCardCreateUnlocableFile(nullptr, 0, Callback, nullptr);
-        std::vector<u8> bytes;
-        StandinMemCardQueued(nullptr, &bytes, nullptr);
+        const u8* data = reinterpret_cast<const u8*>(CubeDelayedWrite.data);
+        std::vector<u8> bytes(data, data + CubeDelayedWrite.size);
+        DelayedWriteCount = -1;
         return bytes;
     }
     DEVICERESULT WriteSettings()
@@ -175,7 +176,7 @@ TEST_F(MemCardTest, GoldenFilesFromTheTables)
     // BOWLERS: a power-on image sums to -20; two filled slots.
     EXPECT_EQ(BowlerSaveData.checksum, -20);
     EXPECT_TRUE(MemCardValidateBowlerSaveDataChecksumCardNumber(0));
-    ASSERT_EQ(MemCardLoadFile(0, "BOWLERS", reinterpret_cast<char*>(&BowlerSaveData), 788, nullptr, nullptr),
+    ASSERT_EQ(MemCardLoadFile(0, "BOWLERS", reinterpret_cast<char*>(&BowlerSaveData), 788, Callback, nullptr),
               DEVICE_RESULT_WRITEFAILED);  // no file: the image stays cleared and mirrors the card
     EXPECT_EQ(CallBackResult, DEVICE_RESULT_FAILED);
     EXPECT_EQ(BowlerSaveDataCorrupt, 0);
@@ -655,17 +656,12 @@ TEST_F(MemCardTest, FormatAndEraseTouchOnlyTheirFiles)
 TEST_F(MemCardTest, QueuedWritesAndTheirCallbacks)
 {
     EXPECT_EQ(MemCardCreateDir(0, Callback), 0);
-    std::string name;
-    MemCardCallback cb = nullptr;
-    std::vector<u8> bytes;
-    StandinMemCardQueued(&name, &bytes, &cb);
-    EXPECT_EQ(name, "SETTINGS");
-    EXPECT_EQ(bytes.size(), 132u);
-    EXPECT_EQ(cb, &Callback);  // the write carries the callback: no success before it
+    EXPECT_EQ(std::string(CubeDelayedWrite.name), "SETTINGS");
+    EXPECT_EQ(CubeDelayedWrite.size, 132u);
+    EXPECT_EQ(CubeDelayedWrite.callback, &Callback);  // the write carries the callback: no success before it
     EXPECT_EQ(CurrentCallback, nullptr);
-    EXPECT_EQ(MemCardCreateFile(0, "BOWLERS", reinterpret_cast<char*>(&BowlerSaveData), 788, Callback, nullptr), 0);
-    StandinMemCardQueued(&name, &bytes, &cb);
-    EXPECT_EQ(name, "BOWLERS");
+    EXPECT_EQ(DelayedWriteCount, 10);
+    DelayedWriteCount = -1;
     EXPECT_EQ(MemCardGetMainFileName(), std::string("BOWLERS"));
     EXPECT_EQ(MemCardGetUnlockableFileName(), std::string("SETTINGS"));
     EXPECT_EQ(MemCardGetBowlerSaveDataSize(), 788);

@@ -1,3 +1,4 @@
+#include "GCN/memcard.h"
 #include "rules/unlockables.h"
 
 #include "bowler/bowler.h"
@@ -43,14 +44,14 @@ TEST_F(Unlockables, GrantShowsTheCongratulationBoxUntilItsButton)
     EXPECT_EQ(Str(GameErrorMenu.headline), u"Congratulations");
     EXPECT_EQ(GameErrorDisplay, 1);
     EXPECT_EQ(GameErrorTimeOut, 0.0f);
-    EXPECT_EQ(StandinMemorycardKillBox(), 1);
+    EXPECT_EQ(MemoryCardWaitingForAutoLoadAnswer, 1);
     ASSERT_EQ(GameErrorMenu.itemCount, 1);
     EXPECT_EQ(Str(GameErrorMenu.items[0].label), u"Continue");
     EXPECT_EQ(Str(GameErrorButtonString), u"Continue");
 
     GameErrorMenu.items[0].callback(0);
     EXPECT_EQ(GameErrorDisplay, 0);
-    EXPECT_EQ(StandinMemorycardKillBox(), 0);
+    EXPECT_EQ(MemoryCardWaitingForAutoLoadAnswer, 0);
 }
 
 TEST_F(Unlockables, LastOtherFlagAlsoGrantsBigHeadOnce)
