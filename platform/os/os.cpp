@@ -444,11 +444,11 @@ void OSRunPreExitHooks()
 
 void OSResetSystem(int reset, u32 resetCode, BOOL forceMenu)
 {
+    OSRunPreExitHooks();
     if (sResetHook) {
         sResetHook(reset, resetCode, forceMenu);
         return;
     }
-    OSRunPreExitHooks();
     PCConfig& cfg = PCGetConfig();
     if (cfg.headless || cfg.restartArgs.empty()) {
         std::fprintf(stderr, "pinvale: console reset requested; headless run ends (status 3)\n");

@@ -93,7 +93,7 @@ void OSSetArenaSize(u32 bytes);
 // return unless a test hook is installed.
 void OSResetSystem(int reset, u32 resetCode, BOOL forceMenu);
 typedef void (*OSResetHook)(int reset, u32 resetCode, BOOL forceMenu);
-// Tests: replaces the restart (the hook returns, and so does OSResetSystem).
+// Tests: replaces the restart, after the pre-reset hooks (the hook returns, and so does OSResetSystem).
 void OSSetResetHook(OSResetHook hook);
 // Work that must run before the process restarts or quits (registered by the card layer).
 void OSAddPreExitHook(void (*hook)());
