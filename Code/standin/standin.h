@@ -3,6 +3,8 @@
 #pragma once
 #include "types.h"
 
+#include <vector>
+
 struct _BSPWorld;
 struct _MYBOWLER;
 struct RwTexture;
