@@ -347,9 +347,20 @@ TEST_F(BowlerModels, ShortSkeletonsSkipTheBonesTheyLack)
     RwFrameGetMatrix(RpClumpGetFrame(ball))->pos = RwV3d{1, 2, 3};
     EXPECT_EQ(UpdateBowlerAnimation(&b, 0.5f), 0);
     EXPECT_FLOAT_EQ(RwFrameGetMatrix(RpClumpGetFrame(ball))->pos.x, 1.0f) << "no bone 50: the ball stays";
-    BigHeadMode = 0;
     RpClumpDestroy(small);
     RtAnimAnimationDestroy(anim);
+
+    // Without an animation nothing recomputes the bones each frame: the edits are not applied,
+    // so they never pile up frame after frame.
+    RpClump* still = MkFigure(MkHumanoidBones(17, 60), true);
+    _MYBOWLER c = {};
+    c.clump = still;
+    c.animation = ANIM_IDLE2;
+    for (int frame = 0; frame < 3; frame++)
+        UpdateBowlerAnimation(&c, 1.0f);
+    EXPECT_NEAR(RwV3dLength(&Bones(&c)[6].right), 1.0f, 1e-5f);
+    BigHeadMode = 0;
+    RpClumpDestroy(still);
 }
 
 // Draw-time lights as the bowler's atomic sees them.
