@@ -4,6 +4,7 @@
 #include "shell/rware.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 ShadowObject ShadowObjects[SHADOW_MAX_OBJECTS];
@@ -204,7 +205,8 @@ void ShadowZoneBox(RpIntersection* box, const RwV3d* c, float r, RwCamera* camer
 static void Flush(ShadowGather* g)
 {
     int n = *g->batch.count;
-    if (n >= 3 && RwIm3DTransform(g->batch.vertices, static_cast<RwUInt32>(n), nullptr, rwIM3D_VERTEXUV)) {
+    if (n >= 3 &&
+        RwIm3DTransform(g->batch.vertices, static_cast<RwUInt32>(n), nullptr, rwIM3D_VERTEXUV | rwIM3D_VERTEXRGBA)) {
         RwIm3DRenderPrimitive(rwPRIMTYPETRILIST);
         RwIm3DEnd();
     }
@@ -253,9 +255,15 @@ int ShadowGatherAndDraw(RpWorld* world, RpIntersection* box, ShadowGather* gathe
 {
     *gather->batch.count = 0;
     gather->triangles = 0;
+    // The blend alone decides what a texel does (the shadow texture is clear where it darkens):
+    // no fragment is dropped by the alpha test while the triangles are drawn.
+    RwInt32 alphaTest = rwALPHATESTFUNCTIONGREATER;
+    RwRenderStateGet(rwRENDERSTATEALPHATESTFUNCTION, &alphaTest);
+    RwRenderStateSet(rwRENDERSTATEALPHATESTFUNCTION, reinterpret_cast<void*>(rwALPHATESTFUNCTIONALWAYS));
     if (world)
         RpCollisionWorldForAllIntersections(world, box, GatherTriangle, gather);
     Flush(gather);
+    RwRenderStateSet(rwRENDERSTATEALPHATESTFUNCTION, reinterpret_cast<void*>(static_cast<intptr_t>(alphaTest)));
     return gather->triangles;
 }
 
