@@ -1,5 +1,5 @@
 // Headless GL pictures of the eight generated figures from the disc: idle (front and back), at the
-// release of their approach, and with the big head. They land in screenshots/bowlers/ of the
+// release of their approach, with the big head, and one in the aim view over a stand-in lane. They land in screenshots/bowlers/ of the
 // build folder; the checks make sure each figure covers its part of the picture.
 #include "bowler_support.h"
 #include "modelkit.h"
@@ -79,6 +79,30 @@ struct BowlerPictures : BowlerWorld {
         UpdateBowlerAnimation(b, 0.0f);
     }
 
+    // A stand-in lane: the approach and the lane in world inches (x -21 .. 20.6, foul line z 0).
+    bool lane = false;
+    void DrawLane()
+    {
+        RwIm3DVertex v[6];
+        const float x0 = -21.0f, x1 = 20.6f;
+        const float z[3] = {-140.0f, 0.0f, 720.0f};
+        for (int k = 0; k < 3; k++) {
+            RwIm3DVertexSetPos(&v[2 * k], x0, 0.0f, z[k]);
+            RwIm3DVertexSetPos(&v[2 * k + 1], x1, 0.0f, z[k]);
+        }
+        for (int k = 0; k < 6; k++)
+            RwIm3DVertexSetRGBA(&v[k], 200, 150, 90, 255);
+        RwIm3DVertexSetRGBA(&v[2], 230, 180, 110, 255);
+        RwIm3DVertexSetRGBA(&v[3], 230, 180, 110, 255);
+        RwImVertexIndex tris[12] = {0, 2, 1, 1, 2, 3, 2, 4, 3, 3, 4, 5};
+        RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(rwCULLMODECULLNONE));
+        if (RwIm3DTransform(v, 6, nullptr, rwIM3D_VERTEXRGBA)) {
+            RwIm3DRenderIndexedPrimitive(rwPRIMTYPETRILIST, tris, 12);
+            RwIm3DEnd();
+        }
+        RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(rwCULLMODECULLBACK));
+    }
+
     // Draws the figures over a floor-coloured background and writes the picture; returns it.
     RwImage* Shoot(const std::string& file, int count, bool withBall)
     {
@@ -87,6 +111,8 @@ struct BowlerPictures : BowlerWorld {
         RwRGBA clear = {70, 60, 55, 255};
         RwCameraClear(bundle.camera, &clear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
         EXPECT_TRUE(RwCameraBeginUpdate(bundle.camera));
+        if (lane)
+            DrawLane();
         for (int k = 0; k < count; k++) {
             BowlingBall = withBall ? ball : nullptr;
             if (withBall)
@@ -130,7 +156,7 @@ TEST_F(BowlerPictures, EightFiguresIdleAtReleaseAndWithTheBigHead)
         UpdateBowlerAnimation(&figures[m], 0.5f);
         PlaceHips(&figures[m], 40.0f * (3.5f - static_cast<float>(m)), -60.0f);
     }
-    LookAt({0, 40, 260}, {0, 34, -60});
+    LookAt({0, 40, 300}, {0, 34, -60});
     RwImage* front = Shoot("bowlers_idle_front.png", NUM_BOWLER_MODELS, true);
     for (int m = 0; m < NUM_BOWLER_MODELS; m++) {
         const int x = static_cast<int>(ScreenX(Bones(&figures[m])[0].pos));
@@ -159,6 +185,28 @@ TEST_F(BowlerPictures, EightFiguresIdleAtReleaseAndWithTheBigHead)
     RwImage* release = Shoot("bowlers_release.png", NUM_BOWLER_MODELS, true);
     EXPECT_GT(Covered(release, 0, 640), 0.05f);
     RwImageDestroy(release);
+
+    // The aim view: the camera behind the stance at (0, 80, -295) tilted 14.5 degrees, the first
+    // character at the default stance over a stand-in lane, idle and at the release.
+    lane = true;
+    _MYBOWLER* b = &figures[BOWLER_MARYANNE];
+    ResetBowler(b);
+    ClumpTranslate(b->clump, 14.0f - 274.438f / 10.0f, 0, 0, rwCOMBINEPOSTCONCAT);
+    BowlerSetAnimation(b, ANIM_IDLE2);
+    UpdateBowlerAnimation(b, 0.5f);
+    {
+        RwMatrix* m = RwFrameGetMatrix(RwCameraGetFrame(bundle.camera));
+        RwMatrixSetIdentity(m);
+        const RwV3d x = {1, 0, 0}, eye = {0, 80, -295};
+        RwMatrixRotate(m, &x, 14.5f, rwCOMBINEREPLACE);
+        RwMatrixTranslate(m, &eye, rwCOMBINEPOSTCONCAT);
+        RwFrameUpdateObjects(RwCameraGetFrame(bundle.camera));
+    }
+    RwImageDestroy(Shoot("bowlers_aim_idle.png", 1, true));
+    BowlerSetAnimation(b, ANIM_APPROACH);
+    UpdateBowlerAnimation(b, 3.18f);
+    RwImageDestroy(Shoot("bowlers_aim_release.png", 1, true));
+    lane = false;
 }
 
 }  // namespace
