@@ -12,6 +12,7 @@
 #include "shell/main.h"
 #include "shell/random.h"
 #include "shell/rware.h"
+#include "shot/aim.h"
 #include "standin/trace.h"
 #include "text/font.h"
 
@@ -333,13 +334,16 @@ TEST_F(LetterTest, TheSkipEndsTheMessageInItsFrame)
         RenderLetterFX(&bowler);
         ASSERT_EQ(LettersStage, 1);
         StandinTraceClear();
+        InitializeBowlerCloseup(&bowler);
+        ASSERT_EQ(BowlerCloseupDone(), 0);
         LocalPads[1].connected = 1;
         LocalPads[1].previous[PAD_START] = 0;
         LocalPads[1].current[PAD_START] = 1;
         RenderLetterFX(&bowler);
         EXPECT_EQ(LetterFXDone(), 1);
+        EXPECT_EQ(BowlerCloseupDone(), 1) << "the skip ends the close-up too";
+        DestroyBowlerCloseup();
         const std::vector<std::string>& log = StandinTraceLog();
-        EXPECT_EQ(std::count(log.begin(), log.end(), "BowlerCloseupCancel"), 1);
         EXPECT_EQ(std::count(log.begin(), log.end(), "DemoEnd"), mode == GM_DEMO ? 1 : 0);
         LocalPads[1].current[PAD_START] = 0;
     }
