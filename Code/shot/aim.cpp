@@ -41,9 +41,8 @@ const float kGlideEndSlack = 1e-4f;
 
 RwV3d kAimSplineControlPoints[4] = {{0, 30, 70}, {0, 60, -40}, {0, 100, -150}, {0, 80, -295}};
 const RwV3d kBowlerLoopSplineControlPoints[4] = {{0, 59, -30}, {100, 67, -70}, {100, 74, -265}, {0, 80, -295}};
-const RwV3d kBowlerLoopSplineControlPointsAI[7] = {{0, 59, -30},    {100, 70, -70},   {100, 70, -265},
-                                                   {0, 80, -295},   {-100, 70, -265}, {-100, 70, -70},
-                                                   {0, 59, -30}};
+const RwV3d kBowlerLoopSplineControlPointsAI[7] = {{0, 59, -30},     {100, 70, -70},  {100, 70, -265}, {0, 80, -295},
+                                                   {-100, 70, -265}, {-100, 70, -70}, {0, 59, -30}};
 
 enum StepDirection { STEP_NONE, STEP_RIGHT, STEP_LEFT };
 
@@ -196,8 +195,7 @@ static void Glide()
 
 // The frames after a press: the delay counts down, then each remembered source still held
 // calls move with its strength (right first); a released one is forgotten.
-template <typename Move>
-static void HoldSources(HoldState* hold, Move move)
+template <typename Move> static void HoldSources(HoldState* hold, Move move)
 {
     if (hold->delay > 0) {
         hold->delay--;
@@ -539,9 +537,9 @@ static void BuildBand(float limitZ)
         VerticesV3d[2 * sPairCount + 1] = {4.0f * x - 20.0f, 0.0f, 4.0f * z};
         if (sPairCount > 0) {
             const RwUInt16 k = static_cast<RwUInt16>(2 * (sPairCount - 1));
-            const RwUInt16 tri[6] = {static_cast<RwUInt16>(k + 2), static_cast<RwUInt16>(k + 1), k,
-                                     static_cast<RwUInt16>(k + 1), static_cast<RwUInt16>(k + 2),
-                                     static_cast<RwUInt16>(k + 3)};
+            const RwUInt16 tri[6] = {
+                static_cast<RwUInt16>(k + 2), static_cast<RwUInt16>(k + 1), k,
+                static_cast<RwUInt16>(k + 1), static_cast<RwUInt16>(k + 2), static_cast<RwUInt16>(k + 3)};
             for (RwUInt16 i : tri)
                 Indices[sIndexCount++] = i;
         }

@@ -322,6 +322,7 @@ TEST_F(Aim, StepsStopChangingTheStanceAfterSixTenthsOfASecond)
 
 TEST_F(Aim, TheCloseupLastsAHundredFramesAndThenItsPathEndingAtTheBowlerView)
 {
+    UpdateBowlerAnimation(&b, 0.0f);  // the bones where the stance put the figure
     InitializeBowlerCloseup(&b);
     EXPECT_EQ(BowlerCloseupDone(), 0);
     ASSERT_NE(BowlerLoopSpline, nullptr);
@@ -339,6 +340,21 @@ TEST_F(Aim, TheCloseupLastsAHundredFramesAndThenItsPathEndingAtTheBowlerView)
     EXPECT_TRUE(Near(m.at, {0.0f, -std::sin(a), std::cos(a)}, 1e-4f));
     EXPECT_TRUE(Near(m.right, {1.0f, 0.0f, 0.0f}, 1e-4f));
     EXPECT_EQ(CameraDeltaAngle, 14.5f);
+
+    // With the head 103 inches behind the foul line the path ends exactly where the bowler
+    // view's camera stands, tilted as it is.
+    ClumpTranslate(b.clump, 0.0f, 0.0f, -103.0f - LookAt1.z, rwCOMBINEPOSTCONCAT);
+    UpdateBowlerAnimation(&b, 0.0f);
+    InitializeBowlerCloseup(&b);
+    ASSERT_NEAR(LookAt1.z, -103.0f, 1e-3f);
+    CloseupFrames();
+    const RwMatrix closeup = CameraMatrix();
+    CloseupScreenState = CLOSEUP_MOVING;
+    BowlerCloseupCancel();
+    const RwMatrix view = CameraMatrix();
+    EXPECT_TRUE(Near(closeup.pos, view.pos));
+    EXPECT_TRUE(Near(closeup.at, view.at, 1e-5f));
+    EXPECT_TRUE(Near(closeup.up, view.up, 1e-5f));
 
     // A computer's loop takes 333 frames; the error box holds it still.
     b.aiType = 1;
@@ -418,6 +434,7 @@ TEST_F(Aim, TheLineRunsToTheAccuracyLimitAlongTheRecordedRoll)
     OilGrid oil = *GetActiveOilPattern();
     const u16 mask0 = PhysPinsMask[0], index0 = PhysDataIndex[0];
     std::vector<RefFrame_t> rack(PhysOrientFrame, PhysOrientFrame + OutputFramesUsedSave);
+    b.ball = 2;  // a ball that sheds oil as it slides
     SetBallOil(500);
     const u16 carried = GetBallOil();
 
