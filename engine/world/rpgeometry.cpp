@@ -611,7 +611,9 @@ RpGeometry* _rpGeometryReadBody(RwStream* s)
         numMT > kMaxMorphTargets || numSets < 0 || numSets > 2)
         return NULL;
     // Everything the header promises must fit inside the chunk before anything is allocated.
-    RwUInt64 need = 20 + (RwUInt64)numSets * numVerts * 8 + (RwUInt64)numTris * 8 + (RwUInt64)numMT * 24 +
+    // Every morph target carries its positions (the writer always stores them).
+    RwUInt64 need = 20 + (RwUInt64)numSets * numVerts * 8 + (RwUInt64)numTris * 8 +
+                    (RwUInt64)numMT * (24 + (RwUInt64)numVerts * 12) +
                     ((flags & rpGEOMETRYPRELIT) ? (RwUInt64)numVerts * 4 : 0);
     if (need > len)
         return NULL;
