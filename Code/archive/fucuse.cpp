@@ -83,6 +83,9 @@ static bool FindMemoryImage(const void* image, unsigned int* length)
     return false;
 }
 
+void FUCLock() { sLock.lock(); }
+void FUCUnlock() { sLock.unlock(); }
+
 void FUCSetErrorCallback(FUCErrorCallbackFunc callback)
 {
     Guard g(sLock);

@@ -84,6 +84,10 @@ void FUCSetLoadDisplay(FUCLoadDisplayFunc callback);
 int FUCFindFile(const char* name);
 int FUCSeek(int entry);
 int FUCLoadTextureDictionary();
+// Holds the reader's (recursive) lock across several calls, so that no other thread uses the
+// reader in between (the reaction loader's read and closes). Every FUCLock needs its FUCUnlock.
+void FUCLock();
+void FUCUnlock();
 
 // Records the length of an archive image held in memory so that FUCOpen can bound its reads
 // (eight at a time). A length of 0 forgets the image (its slot is reused).

@@ -378,6 +378,7 @@ static void PlayGame()
         GameModeLoop(first);
     } while (RepeatGame && !ApplicationQuitting);
 
+    ReactionWaitForLoad();  // the loader may still hold the reader and a character archive
     FUCSetFileBuffer(pBigEmptyBuffer, kBigBufferSize);
     CleanupSound();
     if (!ApplicationQuitting)

@@ -14,9 +14,10 @@ struct RwTexture;
 // --- neighbours the engine start-up module calls --------------------------------------------------
 extern RwTexDictionary* pLoadTexDict;  // load screen's dictionary
 
-// --- reactions --------------------------------------------------------------------------------
-// Tests: the grade of the last GetReaction call, then forgotten (-1 when none since).
-int StandinTakeReactionLevel();
+// --- reaction choosers of the modes not built yet (no reaction: -1) ----------------------------
+int SkinsReactionDetermine(_MYBOWLER* bowler);
+int ChallengeReactionDetermine(_MYBOWLER* bowler);
+int GolfModeReactionDetermine(_MYBOWLER* bowler);
 
 // --- match presentation -----------------------------------------------------------------------
 extern unsigned char* pBigEmptyBuffer;

@@ -8,7 +8,6 @@
 #include "shell/main.h"
 #include "shell/random.h"
 #include "shot/reaction.h"
-#include "standin/standin.h"
 
 #include <gtest/gtest.h>
 
@@ -48,9 +47,9 @@ protected:
         if (wobbled)
             for (int i = 0; i < NUM_PIN_SLOTS; i++)
                 FramePinStartWobble[i] = wobbled[i];
-        StandinTakeReactionLevel();
+        ReactionTestTakeLevel();
         const int reaction = OpenPlayReactionDetermine(b);
-        const int level = StandinTakeReactionLevel();
+        const int level = ReactionTestTakeLevel();
         if (reaction == kNone)
             return kNone;
         EXPECT_GE(reaction, 7);

@@ -17,3 +17,5 @@ void ChallengeLoop()
     for (int i = 0; i < 30 && !ApplicationQuitting; i++)
         StandinShowFrame();
 }
+
+int ChallengeReactionDetermine(_MYBOWLER*) { return -1; }

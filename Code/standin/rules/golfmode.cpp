@@ -17,3 +17,5 @@ void GolfModeLoop()
     for (int i = 0; i < 30 && !ApplicationQuitting; i++)
         StandinShowFrame();
 }
+
+int GolfModeReactionDetermine(_MYBOWLER*) { return -1; }

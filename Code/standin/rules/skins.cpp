@@ -17,3 +17,5 @@ void SkinsLoop()
     for (int i = 0; i < 30 && !ApplicationQuitting; i++)
         StandinShowFrame();
 }
+
+int SkinsReactionDetermine(_MYBOWLER*) { return -1; }
