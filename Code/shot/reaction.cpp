@@ -64,6 +64,12 @@ int GetReaction(ReactionLevel level)
     return pick;
 }
 
+void ReactionTestResetPicks()
+{
+    for (int* last : kLastPick)
+        *last = -1;
+}
+
 int ReactionTestTakeLevel()
 {
     const int level = sTestLevel;

@@ -43,6 +43,8 @@ void ReactionWaitForLoad();
 // Tests.
 // The grade of the last GetReaction call, then forgotten (-1 when none since).
 int ReactionTestTakeLevel();
+// Every grade's last pick back to -1, as at start-up.
+void ReactionTestResetPicks();
 // Asked in place of the game mode's chooser (NULL: the modes' own).
 void ReactionTestSetChooser(int (*chooser)(_MYBOWLER* bowler));
 // Runs on the loader thread just before each read (NULL: none); lets tests hold a load in flight.
