@@ -91,6 +91,7 @@ struct ReactionPictures : BowlerWorld {
         RwRGBA clear = kBackground;
         RwCameraClear(bundle.camera, &clear, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
         EXPECT_TRUE(RwCameraBeginUpdate(bundle.camera));
+        SetLightColor(bundle.ambient, 0.35f, 0.35f, 0.35f);  // BowlerDraw leaves the ambient black
         RpClumpRender(floor);
         BowlerDraw(&figure, 0);
         RwCameraEndUpdate(bundle.camera);
@@ -140,9 +141,9 @@ TEST_F(ReactionPictures, OneReactionOfEachGradeAndTheSheetOfAll)
     const Shot grades[] = {
         {"TANTRUM", REACTION_LARGEBAD, ANIM_TANTRUM, 1.35f}, {"FAINT", REACTION_MEDBAD, ANIM_FAINT, 2.2f},
         {"SHRUG", REACTION_SMALLBAD, ANIM_SHRUG, 0.9f},      {"FISTPUMP", REACTION_SMALLGOOD, ANIM_FISTPUMP, 0.5f},
-        {"BFLIP", REACTION_MEDGOOD, ANIM_BFLIP, 1.66f},      {"DANCE1", REACTION_LARGEGOOD, ANIM_DANCE1, 1.0f},
+        {"BFLIP", REACTION_MEDGOOD, ANIM_BFLIP, 1.45f},      {"DANCE1", REACTION_LARGEGOOD, ANIM_DANCE1, 1.0f},
     };
-    LookAt({-70, 45, 40}, {0, 30, -89});
+    LookAt({-115, 45, 15}, {0, 28, -92});
     for (const Shot& s : grades) {
         ASSERT_TRUE(Play(s.type, s.time)) << s.name;
         RwImage* image = Draw();
@@ -179,37 +180,4 @@ TEST_F(ReactionPictures, OneReactionOfEachGradeAndTheSheetOfAll)
     RwImageDestroy(sheet);
 }
 
-}  // namespace
-
-namespace {
-TEST_F(ReactionPictures, DebugSheet)
-{
-    const char* env = std::getenv("RX_DEBUG");
-    if (!env)
-        GTEST_SKIP();
-    const int type = std::atoi(env);
-    const float t0 = std::getenv("RX_T0") ? std::atof(std::getenv("RX_T0")) : 0.0f;
-    const float dt = std::getenv("RX_DT") ? std::atof(std::getenv("RX_DT")) : 0.25f;
-    if (std::getenv("RX_SIDE"))
-        LookAt({-160, 40, -89}, {0, 30, -89});
-    else
-        LookAt({-50, 40, 60}, {0, 30, -89});
-    const int cw = 320, ch = 240;
-    RwImage* sheet = RwImageCreate(cw * 5, ch * 2, 32);
-    RwImageAllocatePixels(sheet);
-    for (int k = 0; k < 10; k++) {
-        ASSERT_TRUE(Play(type, t0 + dt * k));
-        RwImage* image = Draw();
-        for (int y = 0; y < ch; y++)
-            for (int x = 0; x < cw; x++) {
-                const RwUInt8* from = RwImageGetPixels(image) + ((y * 2) * 640 + x * 2) * 4;
-                RwUInt8* to = RwImageGetPixels(sheet) + (((k / 5) * ch + y) * cw * 5 + (k % 5) * cw + x) * 4;
-                for (int c = 0; c < 4; c++)
-                    to[c] = from[c];
-            }
-        RwImageDestroy(image);
-    }
-    Write(sheet, "debug.png");
-    RwImageDestroy(sheet);
-}
 }  // namespace

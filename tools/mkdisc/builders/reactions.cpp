@@ -56,7 +56,7 @@ void Crouch(MkBowlerPose* p, RwReal knee)
 std::vector<Key> FistPump()
 {
     MkBowlerPose a = Stand(), up = a, down = a;
-    up.arm[1] = {100, 10, 120, 0};
+    up.arm[1] = {155, 15, 25, 0};  // the fist punched up over the head
     up.arm[0] = {10, 15, 30, 0};
     up.nod = -10;
     up.curl = 90;
@@ -200,7 +200,8 @@ std::vector<Key> Tantrum()
         const int foot = k % 2;
         p.leg[foot].swing = 45;
         p.leg[foot].knee = 80;
-        p.arm[0] = p.arm[1] = k % 2 ? MkBowlerPose::Arm{80, 20, 120, 0} : MkBowlerPose::Arm{20, 20, 110, 0};
+        // Fists raised to the chest and beaten down, in time with the feet.
+        p.arm[0] = p.arm[1] = k % 2 ? MkBowlerPose::Arm{55, 35, 95, 0} : MkBowlerPose::Arm{5, 25, 30, 0};
         p.curl = 90;
         p.bend = 15;
         p.headTurn = k % 2 ? 20.0f : -20.0f;
@@ -323,7 +324,7 @@ std::vector<Key> Droop()
 std::vector<Key> Shrug()
 {
     MkBowlerPose a = Stand(), shrug = a;
-    shrug.arm[0] = shrug.arm[1] = {30, 40, 100, -30};
+    shrug.arm[0] = shrug.arm[1] = {15, 65, 95, -40};  // elbows out, forearms forward, palms up
     shrug.curl = 5;
     shrug.headTilt = 18;
     shrug.nod = -5;
