@@ -74,7 +74,9 @@ struct ShadowTest : WorldTest {
         RwFrameUpdateObjects(lf);
         bundle.directional = light;
         WorldPointer = &bundle;
-        casterClump = OneAtomicClump(TriangleGeometry(rpGEOMETRYLIGHT), &caster);
+        RpGeometry* g = TriangleGeometry(rpGEOMETRYLIGHT);
+        casterClump = OneAtomicClump(g, &caster);
+        RpGeometryDestroy(g);  // the atomic holds its own reference
         RwV3d up = {0, 10, 0};
         RwFrameTranslate(RpAtomicGetFrame(caster), &up, rwCOMBINEREPLACE);
         ShadowStrength = 0.25f;
@@ -294,12 +296,10 @@ TEST_F(ShadowTest, LightUpdateStopsAtTheFirstFreeSlotButPassesACameralessOne)
     EXPECT_EQ(ShadowObjects[1].camera, nullptr);
     ActivateShadowObject(caster, 7, 1.5f);  // 2
     ActivateShadowObject(caster, 7, 1.5f);  // 3
-    ShadowObjects[3].inUse = 0;             // slots 0, 1, 2 and 4 used
-    ActivateShadowObject(caster, 7, 1.5f);  // 3 again
+    ActivateShadowObject(caster, 7, 1.5f);  // 4
+    // Slot 3 set aside: slots 0, 1, 2 and 4 used.
+    ShadowObject parked = ShadowObjects[3];
     ShadowObjects[3].inUse = 0;
-    ShadowObjects[4] = ShadowObjects[3];
-    ShadowObjects[4].inUse = 1;
-    ShadowObjects[3] = ShadowObject{};
     // Turn the light to shine along +z and update.
     RwMatrix* lm = RwFrameGetMatrix(RpLightGetFrame(light));
     lm->up = {0, 1, 0};
@@ -314,6 +314,7 @@ TEST_F(ShadowTest, LightUpdateStopsAtTheFirstFreeSlotButPassesACameralessOne)
     // The camera-less slot is skipped by the update and the projection.
     UpdateShadow(1);
     EXPECT_EQ(RenderShadow(1), 1);
+    ShadowObjects[3] = parked;  // released with the rest
 }
 
 TEST_F(ShadowTest, ReleasesGiveBackEverythingTheSlotsTook)

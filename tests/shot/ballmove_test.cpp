@@ -48,7 +48,9 @@ struct Playback : WorldTest {
         WorldTest::SetUp();
         for (int i = 0; i < NUM_PIN_SLOTS; i++) {
             RpAtomic* a = nullptr;
-            clumps.push_back(OneAtomicClump(TriangleGeometry(rpGEOMETRYLIGHT), &a));
+            RpGeometry* g = TriangleGeometry(rpGEOMETRYLIGHT);
+            clumps.push_back(OneAtomicClump(g, &a));
+            RpGeometryDestroy(g);  // the atomic holds its own reference
             RealPins[i] = a;
             ReflectedPins[i] = nullptr;
         }

@@ -433,10 +433,11 @@ void StreamDraw(GLenum mode, const Vertex* v, size_t n, const void* idx, size_t 
 {
     glBindVertexArray(sStreamVao);
     const size_t at = StreamWrite(sStreamVerts, v, n * sizeof(Vertex), sizeof(Vertex));
-    const char* base = reinterpret_cast<const char*>(at);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, x));
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), base + offsetof(Vertex, rgba));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, u));
+    // Offsets into the bound buffer, passed as GL takes them (never arithmetic on a null pointer).
+    auto offset = [at](size_t field) { return reinterpret_cast<const void*>(at + field); };
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), offset(offsetof(Vertex, rgba)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, u)));
     if (idx) {
         const size_t size = indexType == GL_UNSIGNED_INT ? sizeof(GLuint) : sizeof(GLushort);
         const size_t iat = StreamWrite(sStreamIndices, idx, ni * size, size);
