@@ -792,7 +792,7 @@ void MemCardRecoverSafeWrites()
             taken = taken || (ours[k] && std::strcmp(stats[k].fileName, base) == 0);
         if (base[0] && !taken && TempComplete(i, stats[i], base) &&
             CARDRename(kSlot, stats[i].fileName, base) == CARD_RESULT_READY) {
-            std::strncpy(stats[i].fileName, base, CARD_FILENAME_MAX);
+            std::memmove(stats[i].fileName, base, std::strlen(base) + 1);
             continue;
         }
         CARDFastDelete(kSlot, i);
