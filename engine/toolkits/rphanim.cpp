@@ -402,7 +402,8 @@ RwBool RpHAnimHierarchyUpdateMatrices(RpHAnimHierarchy* h)
     if (above && !(h->flags & rpHANIMHIERARCHYLOCALSPACEMATRICES))
         parent = *RwFrameGetLTM(above);
     const RwBool animated = h->currentAnim && h->currentAnim->pCurrentAnim;
-    std::vector<RwMatrix> stack;
+    static thread_local std::vector<RwMatrix> stack;  // kept between updates
+    stack.clear();
     for (RwInt32 k = 0; k < h->numNodes; k++) {
         const RpHAnimNodeInfo& node = h->pNodeInfo[k];
         RwMatrix local;

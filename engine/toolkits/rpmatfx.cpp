@@ -75,7 +75,8 @@ void EnvPass(const rpMeshSource* mesh, RwInt32 matIndex, const std::vector<RwIm3
     RwV3d right = _rpNormalize(f.right), up = _rpNormalize(f.up);
     RwReal c = e->coef < 0 ? 0 : (e->coef > 1 ? 1 : e->coef);
     RwUInt32 colour = RWRGBALONG(255, 255, 255, (RwUInt32)(c * 255.0f + 0.5f));
-    std::vector<RwIm3DVertex> env(verts);
+    static thread_local std::vector<RwIm3DVertex> env;  // kept between draws
+    env.assign(verts.begin(), verts.end());
     for (size_t k = 0; k < env.size(); k++) {
         env[k].u = 0.5f + 0.5f * _rpDot(worldNormals[k], right);
         env[k].v = 0.5f - 0.5f * _rpDot(worldNormals[k], up);

@@ -119,7 +119,8 @@ RwBool SkinVertices(RpAtomic* atomic, const RwV3d* inV, const RwV3d* inN, std::v
     if (!s || !h || !h->pMatrixArray || (RwInt32)s->numVertices != g->numVertices)
         return FALSE;
     const RwUInt32 nb = s->numBones;
-    std::vector<RwMatrix> bone(nb);
+    static thread_local std::vector<RwMatrix> bone;  // kept between draws
+    bone.resize(nb);
     for (RwUInt32 b = 0; b < nb; b++) {
         if ((RwInt32)b < h->numNodes)
             _rpMatrixMul(&bone[b], s->skinToBone[b], h->pMatrixArray[b]);

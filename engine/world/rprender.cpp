@@ -156,7 +156,8 @@ void _rpDrawMesh(const rpMeshSource* mesh)
         start[m + 1] += start[m];
     order.resize(mesh->numTriangles);
     {
-        std::vector<RwInt32> fill(start.begin(), start.end() - 1);
+        static thread_local std::vector<RwInt32> fill;
+        fill.assign(start.begin(), start.end() - 1);
         for (RwInt32 t = 0; t < mesh->numTriangles; t++) {
             RwInt32 tm = mesh->triangles[t].matIndex;
             order[fill[tm < 0 || tm >= numMats ? 0 : tm]++] = t;
@@ -239,7 +240,8 @@ RwBool _rpAtomicPose(RpAtomic* atomic, std::vector<RwV3d>* verts, std::vector<Rw
         return FALSE;
     const RwV3d* v = g->morphTarget[0].verts;
     const RwV3d* n = g->morphTarget[0].normals;
-    std::vector<RwV3d> mv, mn;
+    // Kept between draws (drawing is single-threaded); handed over by swapping buffers.
+    static thread_local std::vector<RwV3d> mv, mn;
     RwBool posed = FALSE;
     if (g_dmorphHook && g_dmorphHook(atomic, v, n, &mv, &mn, worldSpace)) {
         v = mv.data();
@@ -251,8 +253,8 @@ RwBool _rpAtomicPose(RpAtomic* atomic, std::vector<RwV3d>* verts, std::vector<Rw
         return TRUE;
     if (!posed)
         return FALSE;
-    *verts = std::move(mv);
-    *normals = std::move(mn);
+    verts->swap(mv);
+    normals->swap(mn);
     return TRUE;
 }
 
@@ -267,7 +269,7 @@ RpAtomic* AtomicDefaultRenderCallBack(RpAtomic* atomic)
     RwMatrix identity;
     _rpMatrixIdentity(&identity);
     const RwMatrix* ltm = frame ? RwFrameGetLTM(frame) : &identity;
-    std::vector<RwV3d> pv, pn;
+    static thread_local std::vector<RwV3d> pv, pn;  // kept between draws
     RwBool worldSpace = FALSE;
     const RwV3d* verts = g->morphTarget[0].verts;
     const RwV3d* normals = g->morphTarget[0].normals;
@@ -346,9 +348,19 @@ RpWorld* RpWorldRender(RpWorld* world)
         mesh.matFX = s->matFXEnabled;
         _rpDrawMesh(&mesh);
     }
-    std::vector<RpAtomic*> list = *world->atomics;
+    // A copy, as a render callback may add or remove atomics; kept per nesting depth.
+    static thread_local std::vector<std::vector<RpAtomic*>> lists;
+    static thread_local size_t depth = 0;
+    if (lists.size() <= depth)
+        lists.resize(depth + 1);
+    std::vector<RpAtomic*> list;
+    list.swap(lists[depth]);
+    list.assign(world->atomics->begin(), world->atomics->end());
+    depth++;
     for (RpAtomic* a : list)
         if (a->flags & rpATOMICRENDER)
             RpAtomicRender(a);
+    depth--;
+    list.swap(lists[depth]);
     return world;
 }

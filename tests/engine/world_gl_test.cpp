@@ -217,3 +217,45 @@ TEST_F(GLWorldTest, ParallelCameraTextureFeedsASecondPass)
     RwCameraDestroy(top);
     RwRasterDestroy(target);
 }
+
+// Immediate 3-D draws small and large: a draw larger than the kept vertex buffers grows them,
+// and enough of them to go round the buffers several times; every draw lands.
+TEST_F(GLWorldTest, ImmediateDrawsOfEverySizeLand)
+{
+    auto triangle = [](RwIm3DVertex* v, float x, RwUInt32 colour) {
+        const RwV3d corner[3] = {{x + 1.0f, -1.0f, 10.0f}, {x - 1.0f, -1.0f, 10.0f}, {x, 1.0f, 10.0f}};
+        for (int k = 0; k < 3; k++) {
+            v[k] = RwIm3DVertex{};
+            v[k].objVertex = corner[k];
+            v[k].color = colour;
+        }
+    };
+    const RwUInt32 red = 0xffff0000u, green = 0xff00ff00u, blue = 0xff0000ffu;
+    std::vector<RwIm3DVertex> big(60000);  // one green triangle, then degenerate ones
+    triangle(big.data(), 0.0f, green);
+    for (size_t k = 3; k < big.size(); k++)
+        big[k] = big[0];
+    RwIm3DVertex small[3];
+
+    Begin(camera, {0, 0, 0, 255});
+    triangle(small, 3.0f, red);  // screen left
+    ASSERT_TRUE(RwIm3DTransform(small, 3, nullptr, rwIM3D_VERTEXRGBA));
+    ASSERT_TRUE(RwIm3DRenderPrimitive(rwPRIMTYPETRILIST));
+    RwIm3DEnd();
+    for (int pass = 0; pass < 12; pass++) {
+        ASSERT_TRUE(RwIm3DTransform(big.data(), static_cast<RwUInt32>(big.size()), nullptr, rwIM3D_VERTEXRGBA));
+        ASSERT_TRUE(RwIm3DRenderPrimitive(rwPRIMTYPETRILIST));
+        RwIm3DEnd();
+    }
+    triangle(small, -3.0f, blue);  // screen right
+    ASSERT_TRUE(RwIm3DTransform(small, 3, nullptr, rwIM3D_VERTEXRGBA));
+    ASSERT_TRUE(RwIm3DRenderPrimitive(rwPRIMTYPETRILIST));
+    RwIm3DEnd();
+    End(camera);
+
+    const int w = RwRasterGetWidth(RwCameraGetRaster(camera)), h = RwRasterGetHeight(RwCameraGetRaster(camera));
+    ExpectPixel(w / 2 - w * 3 / 10, h / 2, 255, 0, 0, "first small draw");
+    ExpectPixel(w / 2, h / 2, 0, 255, 0, "large draws");
+    ExpectPixel(w / 2 + w * 3 / 10, h / 2, 0, 0, 255, "last small draw");
+    ExpectPixel(2, 2, 0, 0, 0, "background");
+}

@@ -1,6 +1,8 @@
 // Headless cost of 3-D frames on the engine's GL backend (Mesa's software GL when headless):
 // 200 animated skinned figures (51 bones each), and a prelit 50,000-triangle world. Falls back
 // to the recording backend (CPU work only) when no GL context can be made, and says so.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -54,8 +56,16 @@ RpAtomic* FirstAtomic(RpClump* c)
     return a;
 }
 
-// Milliseconds per frame of frame(), over n frames after a warm-up, the last one read back.
-template <typename F> double TimeFrames(RwCamera* cam, int n, F frame)
+long MinorFaults()
+{
+    rusage u = {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// Milliseconds per frame of frame(), over n frames after ten warm-up frames, the last one read back;
+// *faults receives the page faults per timed frame (the process's, all threads).
+template <typename F> double TimeFrames(RwCamera* cam, int n, F frame, double* faults)
 {
     std::vector<RwUInt8> pixels(640 * 480 * 4);
     RwRGBA bg = {30, 30, 40, 255};
@@ -65,13 +75,17 @@ template <typename F> double TimeFrames(RwCamera* cam, int n, F frame)
         frame();
         RwCameraEndUpdate(cam);
     };
-    one();
+    for (int i = 0; i < 10; i++)  // warm up: the buffers reach their sizes
+        one();
     RwRasterReadPixels(RwCameraGetRaster(cam), pixels.data());
+    const long f0 = MinorFaults();
     Clock::time_point t0 = Clock::now();
     for (int i = 0; i < n; i++)
         one();
     RwRasterReadPixels(RwCameraGetRaster(cam), pixels.data());
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / n;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / n;
+    *faults = static_cast<double>(MinorFaults() - f0) / n;
+    return ms;
 }
 
 }  // namespace
@@ -127,13 +141,17 @@ int main()
         figures.push_back(c);
         hierarchies.push_back(h);
     }
-    double figuresMs = TimeFrames(cam, 30, [&]() {
-        for (RpHAnimHierarchy* h : hierarchies) {
-            RpHAnimHierarchyAddAnimTime(h, 1.0f);
-            RpHAnimHierarchyUpdateMatrices(h);
-        }
-        RpWorldRender(scene);
-    });
+    double figuresFaults = 0.0, worldFaults = 0.0;
+    double figuresMs = TimeFrames(
+        cam, 30,
+        [&]() {
+            for (RpHAnimHierarchy* h : hierarchies) {
+                RpHAnimHierarchyAddAnimTime(h, 1.0f);
+                RpHAnimHierarchyUpdateMatrices(h);
+            }
+            RpWorldRender(scene);
+        },
+        &figuresFaults);
     for (RpClump* c : figures)
         RpClumpDestroy(c);
     RpClumpDestroy(master);
@@ -159,10 +177,13 @@ int main()
             return s;
         },
         &sectors);
-    double worldMs = TimeFrames(cam, 30, [&]() { RpWorldRender(world); });
+    double worldMs = TimeFrames(
+        cam, 30, [&]() { RpWorldRender(world); }, &worldFaults);
 
     std::printf("skinned_200_figures_frame_ms: %.2f\n", figuresMs);
+    std::printf("skinned_200_figures_page_faults_per_frame: %.1f\n", figuresFaults);
     std::printf("world_50000_triangles_frame_ms: %.2f\n", worldMs);
+    std::printf("world_50000_triangles_page_faults_per_frame: %.1f\n", worldFaults);
     std::printf("world_50000_triangles_sectors: %d\n", sectors);
 
     RpWorldRemoveCamera(world, cam);

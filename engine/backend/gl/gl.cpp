@@ -14,6 +14,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 struct GLRaster {
@@ -384,36 +388,74 @@ void Submit(RwPrimitiveType t, const RwImVertexIndex* idx, RwInt32 ni)
     }
 }
 
-// A buffer written front to back, kept from draw to draw: each write lands after the last one
-// without waiting for draws that read earlier parts; when the end is reached the storage is
-// replaced (the old one stays with the draws still using it) and writing starts again at 0. It
-// grows to the largest write seen, so it settles at a size and then allocates nothing.
+// A ring of buffers written front to back, kept from draw to draw: each write lands after the
+// last one without waiting for the draws that read earlier parts. When a buffer is full a fence
+// marks its last draw and writing moves on to the next buffer, after that buffer's own fence
+// (from its previous turn) has passed. Storage is allocated only to grow (a write larger than
+// half a buffer), so in steady use nothing is allocated or freed.
+enum { kStreamRing = 4 };
+
 struct StreamBuffer {
     GLenum target = 0;
-    GLuint name = 0;
+    GLuint names[kStreamRing] = {};
+    GLsync fences[kStreamRing] = {};
+    size_t minimum = 0;  // the least capacity
     size_t capacity = 0;
     size_t offset = 0;
+    int current = 0;
 };
 
-StreamBuffer sStreamVerts = {GL_ARRAY_BUFFER}, sStreamIndices = {GL_ELEMENT_ARRAY_BUFFER};
+StreamBuffer sStreamVerts, sStreamIndices;
 GLuint sStreamVao;
 
-const size_t kStreamMinimum = 1u << 20;
+void StreamWaitFence(StreamBuffer& b, int k)
+{
+    if (!b.fences[k])
+        return;
+    while (glClientWaitSync(b.fences[k], GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {}
+    glDeleteSync(b.fences[k]);
+    b.fences[k] = nullptr;
+}
 
-// Copies size bytes to the buffer (bound) at a multiple of align; returns that offset.
+void StreamOpen(StreamBuffer& b, GLenum target, size_t minimum)
+{
+    b = StreamBuffer();
+    b.target = target;
+    b.minimum = minimum;
+    glGenBuffers(kStreamRing, b.names);
+}
+
+void StreamClose(StreamBuffer& b)
+{
+    for (GLsync& f : b.fences)
+        if (f) {
+            glDeleteSync(f);
+            f = nullptr;
+        }
+    glDeleteBuffers(kStreamRing, b.names);
+}
+
+// Copies size bytes to the buffer (left bound) at a multiple of align; returns that offset.
 size_t StreamWrite(StreamBuffer& b, const void* data, size_t size, size_t align)
 {
-    glBindBuffer(b.target, b.name);
     size_t at = (b.offset + align - 1) / align * align;
-    if (size > b.capacity) {
-        size_t grown = b.capacity * 2 > kStreamMinimum ? b.capacity * 2 : kStreamMinimum;
+    if (size * 2 > b.capacity) {
+        size_t grown = b.capacity * 2 > b.minimum ? b.capacity * 2 : b.minimum;
         b.capacity = grown > size * 2 ? grown : size * 2;
-        glBufferData(b.target, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_STREAM_DRAW);
+        for (int k = 0; k < kStreamRing; k++) {
+            StreamWaitFence(b, k);
+            glBindBuffer(b.target, b.names[k]);
+            glBufferData(b.target, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_STREAM_DRAW);
+        }
+        b.current = 0;
         at = 0;
     } else if (at + size > b.capacity) {
-        glBufferData(b.target, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_STREAM_DRAW);
+        b.fences[b.current] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        b.current = (b.current + 1) % kStreamRing;
+        StreamWaitFence(b, b.current);
         at = 0;
     }
+    glBindBuffer(b.target, b.names[b.current]);
     if (size > 0) {
         void* p = glMapBufferRange(b.target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(size),
                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
@@ -509,6 +551,14 @@ RwBool Open()
 {
     if (epoxy_gl_version() < 33)
         return FALSE;
+#if defined(__GLIBC__)
+    // Mesa's software renderer takes a block of a few hundred kilobytes from malloc for the
+    // vertices of every draw and frees it after. glibc would map such blocks fresh (or trim
+    // them off the heap) each time, so every draw paid its pages again in page faults; kept in
+    // the heap they are reused.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
     for (Program& p : sPrograms)
         p = Program();
     sVariant = kNumVariants;
@@ -528,13 +578,9 @@ RwBool Open()
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glGenVertexArrays(1, &sStreamVao);
-    glGenBuffers(1, &sStreamVerts.name);
-    glGenBuffers(1, &sStreamIndices.name);
-    sStreamVerts.capacity = sStreamVerts.offset = 0;
-    sStreamIndices.capacity = sStreamIndices.offset = 0;
+    StreamOpen(sStreamVerts, GL_ARRAY_BUFFER, 2u << 20);
+    StreamOpen(sStreamIndices, GL_ELEMENT_ARRAY_BUFFER, 1u << 20);
     glBindVertexArray(sStreamVao);
-    glBindBuffer(GL_ARRAY_BUFFER, sStreamVerts.name);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sStreamIndices.name);
     for (GLuint a = 0; a < 3; a++)
         glEnableVertexAttribArray(a);
     sShown = nullptr;
@@ -547,8 +593,8 @@ void Close()
 {
     sBatchVerts.clear();
     sBatchIndices.clear();
-    glDeleteBuffers(1, &sStreamVerts.name);
-    glDeleteBuffers(1, &sStreamIndices.name);
+    StreamClose(sStreamVerts);
+    StreamClose(sStreamIndices);
     glDeleteVertexArrays(1, &sStreamVao);
     glDeleteBuffers(1, &sVbo);
     glDeleteBuffers(1, &sEbo);
@@ -767,7 +813,8 @@ void Draw3D(RwPrimitiveType t, const RwIm3DVertex* v, RwInt32 n, const RwImVerte
     glUniformMatrix4fv(p.mvp, 1, GL_FALSE, m);
     const RwMatrix& vm = c->viewMatrix;
     glUniform4f(p.viewZ, vm.right.z, vm.up.z, vm.at.z, vm.pos.z);
-    Submit(t, idx, ni);
+    static_assert(sizeof(RwImVertexIndex) == sizeof(GLushort), "16-bit indices");
+    StreamDraw(Prim(t), sScratch.data(), sScratch.size(), idx, idx ? static_cast<size_t>(ni) : 0, GL_UNSIGNED_SHORT);
 }
 
 void RasterRender(RwRaster* src, RwRaster* target, const RwRect* rect)
