@@ -408,13 +408,19 @@ struct StreamBuffer {
 StreamBuffer sStreamVerts, sStreamIndices;
 GLuint sStreamVao;
 
+// Waits (at most a second) for buffer k's last draws; if they have not finished by then (or the
+// wait fails) the buffer gets fresh storage, and the draws keep the old one.
 void StreamWaitFence(StreamBuffer& b, int k)
 {
     if (!b.fences[k])
         return;
-    while (glClientWaitSync(b.fences[k], GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {}
+    const GLenum r = glClientWaitSync(b.fences[k], GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000);
     glDeleteSync(b.fences[k]);
     b.fences[k] = nullptr;
+    if (r != GL_ALREADY_SIGNALED && r != GL_CONDITION_SATISFIED) {
+        glBindBuffer(b.target, b.names[k]);
+        glBufferData(b.target, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_STREAM_DRAW);
+    }
 }
 
 void StreamOpen(StreamBuffer& b, GLenum target, size_t minimum)
