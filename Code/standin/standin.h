@@ -22,14 +22,22 @@ int GolfModeReactionDetermine(_MYBOWLER* bowler);
 // --- match presentation -----------------------------------------------------------------------
 extern unsigned char* pBigEmptyBuffer;
 void FakeBowlersAllocate();
-void SceneRenderLoading(RwCamera* camera);
-void LoadSceneAssets();
-void UnloadSceneAssets();
-void FlybyLoop(_MYBOWLER* bowler);
 
 // A stand-in world bundle with a main camera (created on first use).
 void StandinMakeWorld(_BSPWorld* bundle);
 void StandinFreeWorld(_BSPWorld* bundle);
+
+// --- shot: the pin window, posing the rack, the throw's pin table ---------------------------
+extern RwCamera* PinWindowCamera;
+RwCamera* PinWindowInitialize();
+void PinWindowDestroy();
+void PinWindowUpdate();
+// The inset slid in by t (0 off screen, 1 fully in).
+void PinWindowShow(float t);
+// Poses RealPins for the pins of mask as the physics racked them.
+void ShowNewPhysicsPinSetup(int mask);
+// The pin table of the current game (NULL: the standard rack).
+float* ThrowGetPinTable();
 
 // --- rules and modes --------------------------------------------------------------------------
 _MYBOWLER* OpenPlayInit();
@@ -49,6 +57,10 @@ void DemoLoop();
 void DemoInitializeShadows();
 // Ends the attract demo (the skip input).
 void DemoEnd();
+// Practice: the camera over a pin, the selection ring at a pin and its mirror image.
+void PracticeCamera(RpAtomic* pin);
+void PracticeRenderSelectionTorus(int pin);
+void PracticeRenderReflectedSelectionTorus(int pin);
 
 // --- front end and memory card ----------------------------------------------------------------
 extern _BSPWorld* IntroWorldPointer;

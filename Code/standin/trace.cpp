@@ -19,3 +19,17 @@ void StandinShowFrame()
     RenderStart(WorldPointer, 1);
     RenderEnd(WorldPointer, 1);
 }
+
+void StandinMakeWorld(_BSPWorld* bundle)
+{
+    if (bundle && !bundle->camera)
+        bundle->camera = CameraCreate(640, 480, 1);
+}
+
+void StandinFreeWorld(_BSPWorld* bundle)
+{
+    if (bundle && bundle->camera) {
+        CameraDestroy(bundle->camera);
+        bundle->camera = nullptr;
+    }
+}
