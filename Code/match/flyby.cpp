@@ -10,6 +10,7 @@
 #include "shell/main.h"
 #include "shot/aim.h"
 #include "shot/ball.h"
+#include "shot/pinwindow.h"
 #include "standin/standin.h"
 
 float CameraPathProgress = 0.0f;

@@ -14,6 +14,7 @@
 #include "shot/ai.h"
 #include "shot/aim.h"
 #include "shot/ball.h"
+#include "shot/pinwindow.h"
 #include "shot/meter.h"
 #include "standin/stages/stage.h"
 #include "standin/standin.h"

@@ -28,14 +28,6 @@ void StandinMakeWorld(_BSPWorld* bundle);
 void StandinFreeWorld(_BSPWorld* bundle);
 
 // --- shot: the pin window, posing the rack, the throw's pin table ---------------------------
-extern RwCamera* PinWindowCamera;
-RwCamera* PinWindowInitialize();
-void PinWindowDestroy();
-void PinWindowUpdate();
-// The inset slid in by t (0 off screen, 1 fully in).
-void PinWindowShow(float t);
-// Poses RealPins for the pins of mask as the physics racked them.
-void ShowNewPhysicsPinSetup(int mask);
 // The pin table of the current game (NULL: the standard rack).
 float* ThrowGetPinTable();
 
@@ -113,8 +105,6 @@ void DestroyLoadScreen();
 void LoadScreenLoadTextures();
 
 // --- scene render dispatch and the tropical stages --------------------------------------------
-void RenderSceneWorld(_MYBOWLER* bowler, int replay);
-void RenderScenePinCloseup(_MYBOWLER* bowler, int unused);
 // Fill 50 slots of the stage's splash-particle pool from slot; return slot + 50.
 int ParticleSmokeGenerateTropical(int slot, RwV3d* point);
 int ParticleSmokeGenerateTropicalNight(int slot, RwV3d* point);

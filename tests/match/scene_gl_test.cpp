@@ -9,6 +9,8 @@
 #include "menu/fade.h"
 #include "physics/p_main.h"
 #include "shot/aim.h"
+#include "shot/ballmove.h"
+#include "shot/pinwindow.h"
 #include "text/font.h"
 
 #include <filesystem>
@@ -83,6 +85,8 @@ TEST_F(ScenePictures, AimViewAndFlyby)
     ResetBowler(b);
     InitializeBowlerAim(b);
     InitializeAim();
+    ShowNewPhysicsPinSetup(FULL_RACK);
+    PinWindowUpdate();
 
     for (int frame = 0; frame < 30; frame++) {
         RenderSceneAim(b, FULL_RACK, 1.0f);
@@ -92,7 +96,7 @@ TEST_F(ScenePictures, AimViewAndFlyby)
     Shoot("aim_standin.png");
     EXPECT_GT(Count(200, 200, 440, 480, Wood), 5000) << "the lane runs up the middle";
     EXPECT_GT(Count(290, 80, 350, 105, White), 20) << "the pins stand at the far end";
-    EXPECT_GT(Count(440, 20, 640, 190, [](int r, int, int bl) { return bl > r + 40; }), 200) << "the pin window";
+    EXPECT_GT(Count(452, 30, 600, 171, White), 300) << "the pins in the pin window";
 
     const float stops[] = {0.15f, 0.6f};
     const char* names[] = {"flyby_start.png", "flyby_deck.png"};

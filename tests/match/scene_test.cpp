@@ -235,7 +235,7 @@ TEST_F(SceneTest, LoadAndUnloadRunInOrderAndGiveEverythingBack)
     Record(0);
     LoadSceneAssets();
     EXPECT_EQ(sCalls, (std::vector<std::string>{"textures 0", "geometry 0", "postload 0"}));
-    EXPECT_EQ(Count("CreateAimSpline"), 1);
+    EXPECT_NE(AimSpline, nullptr);
     for (const _MYBOWLER& b : Bowlers)
         EXPECT_EQ(b.ball, 5);
     ASSERT_NE(GeometryWorld.world, nullptr);
@@ -269,7 +269,7 @@ TEST_F(SceneTest, LoadAndUnloadRunInOrderAndGiveEverythingBack)
     UnloadSceneAssets();
     Font_UnloadNonResident();
     EXPECT_EQ(sCalls, (std::vector<std::string>{"unload 0"}));
-    EXPECT_EQ(Count("DestroyAimSpline"), 1);
+    EXPECT_EQ(AimSpline, nullptr);
     EXPECT_EQ(GeometryWorld.world, nullptr);
     EXPECT_EQ(GeometryWorld.camera, nullptr);
     EXPECT_EQ(GeometryWorld.ambient, nullptr);
@@ -369,7 +369,11 @@ TEST_F(SceneAimTest, AHumanGetsLineArrowAndSpinMeterAComputerOnlyTheSlidingBarAn
             RenderSceneAim(b, FULL_RACK, t);
             RwCameraEndUpdate(GeometryWorld.camera);
             const bool isHuman = b == human;
-            EXPECT_EQ(Count("DrawBallAimLine"), isHuman ? 1 : 0);
+            int line = 0;  // the aim line: untextured 3-D triangles
+            for (const RwTraceRecord& r : Records(rwTRACEIM3D))
+                if (!r.raster)
+                    line++;
+            EXPECT_EQ(line > 0, isHuman);
             EXPECT_EQ(DrawnOfClump(AimArrow) > 0, isHuman);
             EXPECT_EQ(DrawnOfClump(SpinIcon) > 0, isHuman);
             EXPECT_EQ(DrawnOf(RealPins, 10), 10) << "the standing pins";
@@ -441,14 +445,16 @@ TEST_F(SceneAimTest, FlybyIndoorsRacksResetsAndFadesInWithoutAFrame)
         Load(level);
         b->standingPins = 0x7000;  // slots 0..2
         b->ball = 3;
+        AimScreenState = 0;
+        mAimX = 0.0f;
         RwTraceClear();
         StandinTraceClear();
         FadeStatus = FADE_IDLE;
         FlybyLoop(b);
         EXPECT_EQ(PinsToRender[0] + PinsToRender[1] + PinsToRender[2] + PinsToRender[3], 3);
-        EXPECT_EQ(Count("InitializeBowlerAim"), 1);
-        EXPECT_EQ(Count("InitializeAim"), 1);
-        EXPECT_EQ(Count("PinWindowUpdate"), 1);
+        EXPECT_EQ(AimScreenState, 1) << "the bowler view";
+        EXPECT_GE(mAimX, 147.0f) << "a new aim point";
+        EXPECT_LE(mAimX, 266.0f);
         EXPECT_EQ(FadeGetState(), FADE_IN);
         EXPECT_EQ(BowlingBall, aBalls[3].ball);
         EXPECT_TRUE(Records(rwTRACESHOW).empty()) << "no fly-by frame";

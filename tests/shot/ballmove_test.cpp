@@ -43,9 +43,16 @@ std::vector<Sound> Plays()
 
 struct Playback : WorldTest {
     std::vector<RpClump*> clumps;
+    SceneStage savedStages[NUM_LEVELS];
     void SetUp() override
     {
         WorldTest::SetUp();
+        // Every stage's ball-roll and close-up views only record that they were drawn.
+        std::copy(SceneStages, SceneStages + NUM_LEVELS, savedStages);
+        for (SceneStage& stage : SceneStages) {
+            stage.renderWorld = [](_MYBOWLER*, int) { StandinTrace("RenderSceneWorld"); };
+            stage.renderPinCloseup = [](_MYBOWLER*, int) { StandinTrace("RenderScenePinCloseup"); };
+        }
         for (int i = 0; i < NUM_PIN_SLOTS; i++) {
             RpAtomic* a = nullptr;
             RpGeometry* g = TriangleGeometry(rpGEOMETRYLIGHT);
@@ -68,6 +75,7 @@ struct Playback : WorldTest {
     }
     void TearDown() override
     {
+        std::copy(savedStages, savedStages + NUM_LEVELS, SceneStages);
         AudioSetTrace(nullptr);
         for (RpClump* c : clumps)
             RpClumpDestroy(c);

@@ -19,6 +19,8 @@
 #include "shell/rware.h"
 #include "shot/aim.h"
 #include "shot/ball.h"
+#include "shot/ballmove.h"
+#include "shot/pinwindow.h"
 #include "shot/meter.h"
 #include "standin/standin.h"
 
