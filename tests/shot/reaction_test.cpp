@@ -107,9 +107,12 @@ std::map<std::string, std::vector<u8>>& DiscMembers()
 std::atomic<int> sHookCalls{0};
 std::atomic<int> sHookDelayMs{0};
 std::atomic<int> sHookDriveWait{0};
+std::atomic<int> sHookFailRead{0};
 void SlowRead()
 {
     sHookCalls++;
+    if (sHookFailRead)
+        DVDTestFailNextRead(DVD_RESULT_CANCELED);
     if (sHookDriveWait)
         DVDTestSetDriveState(DVD_STATE_COVER_OPEN, sHookDriveWait);
     std::this_thread::sleep_for(std::chrono::milliseconds(sHookDelayMs.load()));
@@ -147,6 +150,7 @@ protected:
         sHookCalls = 0;
         sHookDelayMs = 0;
         sHookDriveWait = 0;
+        sHookFailRead = 0;
         sChoice = -1;
         sChooserCalls = 0;
         ReactionTestSetReadHook(SlowRead);
@@ -416,6 +420,36 @@ TEST_F(Reactions, MissingOrBadFilesGiveNoReaction)
     EXPECT_EQ(Status().loadsRequested, requested);
     EXPECT_EQ(ReactionSetup(&figure), 0);
     ExpectReaderFree();
+}
+
+TEST_F(Reactions, AShortReadOrABowlerThatCannotPlayItGivesNoReaction)
+{
+    // The disc gives nothing for the loader's read: the buffer is not parsed as if it were whole.
+    Request(ANIM_BOW);
+    ASSERT_EQ(ReactionSetup(&figure), 1);
+    ReactionCleanup(&figure);
+    sHookFailRead = 1;
+    Request(ANIM_SHRUG);  // the archive's last member: its bytes come from the drive
+    EXPECT_EQ(Status().loadsRequested, 2);
+    EXPECT_EQ(ReactionSetup(&figure), 0);
+    EXPECT_EQ(Status().animation, nullptr);
+    sHookFailRead = 0;
+    // No skeleton: the reaction would never end.
+    _MYBOWLER bare = figure;
+    bare.clump = nullptr;
+    Request(ANIM_WAVE);
+    EXPECT_EQ(ReactionSetup(&bare), 0);
+    EXPECT_EQ(Status().animation, nullptr);
+}
+
+TEST_F(Reactions, CleanupLetsGoOfTheReactionWithoutAnApproachAnimation)
+{
+    figure.animations[ANIM_APPROACH] = nullptr;  // a character whose approach file was missing
+    Request(ANIM_PUMP);
+    ASSERT_EQ(ReactionSetup(&figure), 1);
+    ReactionCleanup(&figure);
+    EXPECT_EQ(Playing(), nullptr);
+    EXPECT_EQ(UpdateBowlerAnimation(&figure, 0.5f), 0);
 }
 
 TEST_F(Reactions, TheLoaderSleepsWhileIdle)
