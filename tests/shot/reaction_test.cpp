@@ -482,7 +482,8 @@ TEST_F(Reactions, EveryReactionOfEveryCharacterOnTheDiscFitsAndPlays)
 {
     for (int m = 0; m < NUM_BOWLER_MODELS; m++) {
         const BowlerModelType model = static_cast<BowlerModelType>(m);
-        BowlerLoadModelFile(model);
+        if (!aBowlerModels[m].loaded)
+            BowlerLoadModelFile(model);
         _MYBOWLER b;
         Attach(&b, model);
         ASSERT_NE(b.clump, nullptr) << aBowlerFiles[m].folder;
