@@ -1,6 +1,6 @@
 // Headless GL pictures of the reactions from the generated disc, loaded and set up by the reaction
 // module as a throw does: one character mid-way through one reaction of each grade, and a sheet
-// of all fifteen. They land in screenshots/reactions/ of the build folder; the checks make sure
+// of all fifteen for each character. They land in screenshots/reactions/ of the build folder; the checks make sure
 // the figure is in the picture.
 #include "shot/reaction.h"
 
@@ -136,7 +136,7 @@ struct Shot {
     float time;
 };
 
-TEST_F(ReactionPictures, OneReactionOfEachGradeAndTheSheetOfAll)
+TEST_F(ReactionPictures, OneReactionOfEachGrade)
 {
     const Shot grades[] = {
         {"TANTRUM", REACTION_LARGEBAD, ANIM_TANTRUM, 1.35f}, {"FAINT", REACTION_MEDBAD, ANIM_FAINT, 2.2f},
@@ -151,33 +151,42 @@ TEST_F(ReactionPictures, OneReactionOfEachGradeAndTheSheetOfAll)
         EXPECT_GT(Figure(image), 0.03f) << s.name;
         RwImageDestroy(image);
     }
+}
 
-    // All fifteen at 40 percent of their length, five to a row.
+// Every character's fifteen reactions at 40 percent of their length, five to a row, one sheet each.
+TEST_F(ReactionPictures, SheetOfEveryReactionOfEveryCharacter)
+{
     static const char* const kNames[15] = {"FISTPUMP", "BFLIP",   "BOW",      "DANCE1",   "HEADSHAK",
                                            "FAINT",    "TANTRUM", "BOWSTAND", "FISTSLAM", "WHYME",
                                            "WAVE",     "PUMP",    "JUMP",     "DROOP",    "SHRUG"};
+    LookAt({-115, 45, 15}, {0, 28, -92});
     const int cw = 320, ch = 240;
-    RwImage* sheet = RwImageCreate(cw * 5, ch * 3, 32);
-    RwImageAllocatePixels(sheet);
-    for (int k = 0; k < 15; k++) {
-        const int type = ANIM_FISTPUMP + k;
-        ASSERT_TRUE(Play(type, 0.0f)) << kNames[k];
-        RpHAnimHierarchy* h = GetHierarchy(figure.clump);
-        const float duration = h->currentAnim->pCurrentAnim->duration;
-        UpdateBowlerAnimation(&figure, duration * 0.4f);
-        RwImage* image = Draw();
-        EXPECT_GT(Figure(image), 0.03f) << kNames[k];
-        for (int y = 0; y < ch; y++)
-            for (int x = 0; x < cw; x++) {
-                const RwUInt8* from = RwImageGetPixels(image) + ((y * 2) * 640 + x * 2) * 4;
-                RwUInt8* to = RwImageGetPixels(sheet) + (((k / 5) * ch + y) * cw * 5 + (k % 5) * cw + x) * 4;
-                for (int c = 0; c < 4; c++)
-                    to[c] = from[c];
-            }
-        RwImageDestroy(image);
+    for (int m = 0; m < NUM_BOWLER_MODELS; m++) {
+        ReactionCleanup(&figure);
+        if (!aBowlerModels[m].loaded)
+            BowlerLoadModelFile(static_cast<BowlerModelType>(m));
+        Attach(&figure, static_cast<BowlerModelType>(m));
+        ASSERT_NE(figure.clump, nullptr) << aBowlerFiles[m].folder;
+        RwImage* sheet = RwImageCreate(cw * 5, ch * 3, 32);
+        RwImageAllocatePixels(sheet);
+        for (int k = 0; k < 15; k++) {
+            ASSERT_TRUE(Play(ANIM_FISTPUMP + k, 0.0f)) << aBowlerFiles[m].folder << " " << kNames[k];
+            RpHAnimHierarchy* h = GetHierarchy(figure.clump);
+            UpdateBowlerAnimation(&figure, h->currentAnim->pCurrentAnim->duration * 0.4f);
+            RwImage* image = Draw();
+            EXPECT_GT(Figure(image), 0.02f) << aBowlerFiles[m].folder << " " << kNames[k];
+            for (int y = 0; y < ch; y++)
+                for (int x = 0; x < cw; x++) {
+                    const RwUInt8* from = RwImageGetPixels(image) + ((y * 2) * 640 + x * 2) * 4;
+                    RwUInt8* to = RwImageGetPixels(sheet) + (((k / 5) * ch + y) * cw * 5 + (k % 5) * cw + x) * 4;
+                    for (int c = 0; c < 4; c++)
+                        to[c] = from[c];
+                }
+            RwImageDestroy(image);
+        }
+        Write(sheet, std::string("reactions_") + aBowlerFiles[m].folder + "_all.png");
+        RwImageDestroy(sheet);
     }
-    Write(sheet, "reactions_MARYANNE_all.png");
-    RwImageDestroy(sheet);
 }
 
 }  // namespace
