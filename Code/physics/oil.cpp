@@ -3,6 +3,7 @@
 #include <cstring>
 
 u16 BallOil;
+int OilDispersion = 1;
 static OilGrid ActiveOilPattern;
 static OilGrid SavedOilPattern;
 

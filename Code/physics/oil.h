@@ -23,6 +23,8 @@ enum OilPattern : int {
 
 // The oil the ball carries from shot to shot.
 extern u16 BallOil;
+// The oil dispersion option (saved with the settings): 1 = shots wear the lane's oil.
+extern int OilDispersion;
 
 int SetNewOilPattern(OilPattern p);
 OilGrid* GetActiveOilPattern();

@@ -92,9 +92,9 @@ void NameEntryDestroy();
 void CreditsInit();
 int CreditsRender();
 void CreditsHandle();
-// Options of the main menu saved in SETTINGS (auto-save 0 off, 1 on; oil dispersion 0 off, 1 on).
+// Option of the main menu saved in SETTINGS (auto-save 0 off, 1 on); the oil dispersion option
+// is the oil module's (physics/oil.h).
 extern int AutoSaveStatus;
-extern int OilDispersion;
 void LoadScreenDisplay();
 void MemoryCardCheckInit();
 int MemoryCardCheckHandle();

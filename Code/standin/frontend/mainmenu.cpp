@@ -13,7 +13,6 @@ static _BSPWorld IntroWorld;
 _BSPWorld* IntroWorldPointer = nullptr;
 int LastMainMenuButton = 1;
 int AutoSaveStatus = 0;
-int OilDispersion = 1;
 static int sFrames;
 
 void MenuWorldInit()
