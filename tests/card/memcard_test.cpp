@@ -8,6 +8,7 @@
 #include "dvd/dvd.h"
 #include "os/os.h"
 #include "match/camera.h"
+#include "physics/oil.h"
 #include "rules/unlockables.h"
 #include "standin/standin.h"
 

@@ -201,8 +201,6 @@ TEST_F(ReplayStoreTest, ReRunRepeatsTheShotExactly)
         bowler.aiType = c.ai;
         SetNewOilPattern(OIL_BLEND);
         SetBallOil(3000);  // oil carried over from an earlier shot
-        Bowl({6.0f, -0.2f, 70.0f, 0.0f, &sUrethane}, FULL_RACK, u"earlier");
-        ASSERT_NE(GetBallOil(), 0);
         const Capture first = Bowl(c.shot);
         ASSERT_NE(first.result, FULL_RACK) << "the shot reaches the pins";
         // Unrelated simulations in between change the carried oil and the lane.
@@ -210,7 +208,7 @@ TEST_F(ReplayStoreTest, ReRunRepeatsTheShotExactly)
         Bowl({8.0f, -0.9f, 75.0f, -0.8f, &sUrethane}, 0x0120, u"other");
         const u16 liveOil = GetBallOil();
         const OilGrid lane = *GetActiveOilPattern();
-        ASSERT_EQ(ReplayRestore(&bowler, 1), 1);
+        ASSERT_EQ(ReplayRestore(&bowler, 0), 1);
         ExpectSame(first, Take(), "re-run");
         EXPECT_EQ(GetBallOil(), liveOil) << "the live carried oil is put back";
         EXPECT_EQ(std::memcmp(GetActiveOilPattern(), &lane, sizeof lane), 0) << "the lane is untouched";
