@@ -6,6 +6,7 @@
 #include "GCN/memcard.h"
 #include "card_fixture.h"
 #include "match/camera.h"
+#include "physics/oil.h"
 #include "menu/menu.h"
 #include "os/os.h"
 #include "rules/unlockables.h"

@@ -9,6 +9,8 @@
 #include "bowler/bowler.h"
 #include "match/camera.h"
 #include "match/letterfx.h"
+#include "match/replay.h"
+#include "match/replayview.h"
 #include "match/scene.h"
 #include "match/shadow.h"
 #include "menu/fade.h"
@@ -403,7 +405,7 @@ static void StandinPinCloseup(int level, _MYBOWLER*, int)
     Lights(0.4f, 0.75f);
 }
 
-static void StandinWorld(int level, _MYBOWLER*, int inReplay)
+static void StandinWorld(int level, _MYBOWLER* bowler, int inReplay)
 {
     RwCamera* camera = MainCamera();
     if (camera) {
@@ -420,13 +422,24 @@ static void StandinWorld(int level, _MYBOWLER*, int inReplay)
     RwRenderStateSet(rwRENDERSTATECULLMODE, reinterpret_cast<void*>(rwCULLMODECULLNONE));
     if (BowlingBall)
         RpClumpRender(BowlingBall);
+    if (RenderCallback)
+        RenderCallback(bowler);
     RenderMetricInformation();
 }
 
 static void StandinMultiplePinViews(int level, _MYBOWLER*, int)
 {
-    for (RwCamera* camera : GeometryWorld.subCamera) {
-        if (!camera || !RwCameraBeginUpdate(camera))
+    RwRGBA background = *GCNBackgroundColor();
+    if (GeometryWorld.splitCamera)
+        RwCameraClear(GeometryWorld.splitCamera, &background, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+    void (*place[3])(RwCamera*) = {ReplayMultiCamOne, ReplayMultiCamTwo, ReplayMultiCamThree};
+    for (int k = 0; k < 3; k++) {
+        RwCamera* camera = GeometryWorld.subCamera[k];
+        if (!camera)
+            continue;
+        place[k](camera);
+        RwCameraClear(camera, &background, rwCAMERACLEARIMAGE | rwCAMERACLEARZ);
+        if (!RwCameraBeginUpdate(camera))
             continue;
         RenderWorldBlack(level);
         RenderPresentPins();
