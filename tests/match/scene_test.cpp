@@ -2,6 +2,7 @@
 // dispatch of every view to its level's row, the load and unload order and what they leave
 // behind, the stage balls, the aim view's own steps and the fly-by loop.
 #include "bowler/bowler_support.h"
+#include "support/fontload.h"
 
 #include "GCN/gcn.h"
 #include "archive/fucuse.h"
@@ -497,4 +498,38 @@ TEST_F(SceneAimTest, FlybyOutdoorsEndsWhenItsFadeOutCompletesOrOnTheSkip)
         PADShutdown();
     }
     GameMode = GM_OPENPLAY;
+}
+
+TEST_F(SceneAimTest, FlybyLeavesWhenTheProgramQuits)
+{
+    _MYBOWLER* b = Bowler(0, BOWLER_BOB, AI_HUMAN);
+    Load(6);
+    ApplicationQuitting = 1;
+    RwTraceClear();
+    FlybyLoop(b);
+    ApplicationQuitting = 0;
+    EXPECT_TRUE(Records(rwTRACESHOW).empty());
+    EXPECT_EQ(FadeGetState(), FADE_IN) << "the rest of the set-up still ran";
+}
+
+TEST_F(SceneTest, LoadingFrameDrawsItsTextTwiceIntoTheCamera)
+{
+    ASSERT_TRUE(TestLoadFonts());
+    RwCamera* camera = bundle.camera;
+    RwTraceClear();
+    Font_SetBuffering(1);
+    SceneRenderLoading(camera);
+    EXPECT_EQ(Font_GetBuffering(), 1) << "the buffering is given back";
+    int begins = 0, clears = 0, text = 0;
+    for (const RwTraceRecord& r : Records(rwTRACECAMERABEGIN))
+        begins += r.object == camera;
+    for (const RwTraceRecord& r : Records(rwTRACECLEAR))
+        clears += r.object == camera;
+    for (const RwTraceRecord& r : Records(rwTRACEIM2D))
+        text += r.camera == camera;
+    EXPECT_EQ(begins, 2);
+    EXPECT_EQ(clears, 2);
+    EXPECT_GT(text, 0) << "Loading... drawn inside the updates";
+    Font_SetBuffering(0);
+    SceneRenderLoading(nullptr);  // no camera: nothing
 }
