@@ -12,6 +12,7 @@
 #include "mkdisc.h"
 #include "modelkit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -159,8 +160,19 @@ bool BuildLane(const MkRequest& req, std::vector<u8>* out, std::string* error)
             Block(-half - gutter - 4.0f, half + gutter + 4.0f, -18.0f, 24.0f, 800.0f, 806.0f, {16, 16, 20, 255}));
         world.Append(
             Block(-half - gutter - 4.0f, half + gutter + 4.0f, 30.0f, 64.0f, 770.0f, 776.0f, {150, 30, 40, 255}));
-        // Ground round the lane.
-        world.Append(Floor(-600.0f, 600.0f, -900.0f, 1400.0f, -4.0f, {64, 92, 70, 255}, 4));
+        // Ground round the lane, and a sky dome over it: pale at the horizon, deep blue overhead.
+        world.Append(Floor(-2400.0f, 2400.0f, -2400.0f, 2400.0f, -4.0f, {64, 92, 70, 255}, 8));
+        MkMesh sky = MkSphere(2500.0f, 12, 24, 0);
+        for (size_t i = 0; i < sky.pos.size(); i++) {
+            const float up = std::max(0.0f, sky.pos[i].y / 2500.0f);
+            const auto mix = [up](float horizon, float zenith) {
+                return static_cast<RwUInt8>(horizon + (zenith - horizon) * std::sqrt(up));
+            };
+            sky.col[i] = {mix(176, 40), mix(196, 72), mix(222, 150), 255};
+            sky.nrm[i] = {-sky.nrm[i].x, -sky.nrm[i].y, -sky.nrm[i].z};
+        }
+        sky.Translate(0.0f, 0.0f, 300.0f);
+        world.Append(sky);
     }
     MkMaterial white;
     RpWorld* w = MkMeshToWorld(world, {white}, true, false);
