@@ -22,6 +22,7 @@
 #include "shell/random.h"
 #include "shot/reaction.h"
 #include "match/scene.h"
+#include "match/fakebowlers.h"
 #include "match/letterfx.h"
 #include "standin/standin.h"
 #include "menu/menu.h"

@@ -20,8 +20,6 @@ int ChallengeReactionDetermine(_MYBOWLER* bowler);
 int GolfModeReactionDetermine(_MYBOWLER* bowler);
 
 // --- match presentation -----------------------------------------------------------------------
-extern unsigned char* pBigEmptyBuffer;
-void FakeBowlersAllocate();
 
 // A stand-in world bundle with a main camera (created on first use).
 void StandinMakeWorld(_BSPWorld* bundle);
@@ -115,3 +113,6 @@ struct StandinSplash {
     int night;
 };
 std::vector<StandinSplash>& StandinSplashes();
+
+// --- the indoor alley's pinsetter housing (until the alley lands) -----------------------------
+extern RpClump* DummyBox;

@@ -155,12 +155,21 @@ static bool BuildFigure(const MkRequest& req, std::vector<u8>* out, std::string*
 {
     MkEngineReady();
     auto bones = MkHumanoidBones((int)req.params.GetInt("bones", 17), (float)req.params.GetFloat("height", 70));
+    // Clothes: the shirt on the spine, chest and upper arms; the trousers on the legs.
+    RwRGBA none = {0, 0, 0, 0};
+    RwRGBA shirt = ColourParam(req.params, "shirt", none), trousers = ColourParam(req.params, "trousers", none);
+    for (int b : {7, 8, 11, 14})
+        if (shirt.alpha && b < (int)bones.size())
+            bones[b].colour = shirt;
+    for (int b : {1, 2, 4, 5})
+        if (trousers.alpha && b < (int)bones.size())
+            bones[b].colour = trousers;
     RpClump* c = MkFigure(bones, req.params.GetInt("lit", 1) != 0);
     bool ok = Emit(MkWriteClump(c), out, error, "figure");
     RpClumpDestroy(c);
     return ok;
 }
-MKDISC_BUILDER("figure", BuildFigure, "bones=int height=number lit=flag");
+MKDISC_BUILDER("figure", BuildFigure, "bones=int height=number lit=flag shirt=colour trousers=colour");
 
 // bones=N duration=D kind=idle|walk|swing: a looping animation of the humanoid.
 static bool BuildFigureAnimation(const MkRequest& req, std::vector<u8>* out, std::string* error)
@@ -179,7 +188,40 @@ static bool BuildFigureAnimation(const MkRequest& req, std::vector<u8>* out, std
             tracks[bone].push_back(
                 {duration * k / 4, axis, (k % 2 ? amp : -amp) * (k == 0 || k == 4 ? 0.0f : 1.0f), {0, 0, 0}});
     };
-    if (kind == "walk") {
+    if (kind == "bowl") {
+        // Approach and release (the arm swings back and through, the ball leaving the hand at
+        // 3.375 s), a turn on the spot, a pause, and the walk back to the start from 9.225 s.
+        auto key = [&](int bone, float t, RwV3d axis, float angle, RwV3d move) {
+            if (bone < (int)bones.size())
+                tracks[bone].push_back({t, axis, angle, move});
+        };
+        const RwV3d y = {0, 1, 0};
+        const RwV3d home = {0, 0, 0}, lane = {0, 0, 50}, low = {0, -8, 50};
+        for (float t : {0.0f, 1.0f})
+            key(0, t, y, 0, home);
+        key(0, 3.0f, y, 0, lane);
+        key(0, 3.375f, y, 0, low);
+        key(0, 4.5f, y, 0, lane);
+        key(0, 5.5f, y, 180, lane);
+        key(0, 9.225f, y, 180, lane);
+        key(0, 10.825f, y, 180, home);
+        key(0, duration, y, 180, home);
+        for (float t : {0.0f, 1.5f})
+            key(14, t, x, 0, home);
+        key(14, 2.6f, x, -70, home);
+        key(14, 3.375f, x, 60, home);
+        key(14, 4.2f, x, 20, home);
+        key(14, 5.0f, x, 0, home);
+        key(14, duration, x, 0, home);
+        for (int leg : {1, 4}) {
+            float sign = leg == 1 ? 1.0f : -1.0f;
+            for (int k = 0; k <= 6; k++)
+                key(leg, 1.0f + k * 0.35f, x, (k % 2 ? 25.0f : -25.0f) * sign, home);
+            for (int k = 0; k <= 4; k++)
+                key(leg, 9.225f + k * 0.4f, x, (k % 2 ? 25.0f : -25.0f) * sign, home);
+            key(leg, duration, x, 0, home);
+        }
+    } else if (kind == "walk") {
         swing(1, x, 25);
         swing(4, x, -25);
         swing(11, x, -20);
@@ -196,7 +238,7 @@ static bool BuildFigureAnimation(const MkRequest& req, std::vector<u8>* out, std
     RtAnimAnimationDestroy(a);
     return ok;
 }
-MKDISC_BUILDER("figanim", BuildFigureAnimation, "bones=int duration=number kind=idle|walk|swing height=number");
+MKDISC_BUILDER("figanim", BuildFigureAnimation, "bones=int duration=number kind=idle|walk|swing|bowl height=number");
 
 // tracks=N duration=D: each track rises 0 -> 1 and falls back over D (looping).
 static bool BuildDMorph(const MkRequest& req, std::vector<u8>* out, std::string* error)
