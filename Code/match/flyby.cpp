@@ -11,6 +11,7 @@
 #include "shot/aim.h"
 #include "shot/ball.h"
 #include "shot/pinwindow.h"
+#include "shot/throw.h"
 #include "standin/standin.h"
 
 float CameraPathProgress = 0.0f;

@@ -25,9 +25,13 @@ int GolfModeReactionDetermine(_MYBOWLER* bowler);
 void StandinMakeWorld(_BSPWorld* bundle);
 void StandinFreeWorld(_BSPWorld* bundle);
 
-// --- shot: the pin window, posing the rack, the throw's pin table ---------------------------
-// The pin table of the current game (NULL: the standard rack).
-float* ThrowGetPinTable();
+// --- the replay store (until it lands) ---------------------------------------------------------
+struct BallPhysicsInfo;
+typedef int BallEnum;
+void ReplayStore(_MYBOWLER* bowler, float x, float vx, float speed, float spin, BallPhysicsInfo* physics, BallEnum ball,
+                 int standingPins, float* pins, const char16_t* description);
+int ReplayIsReplayValid(_MYBOWLER* bowler);
+void ReplayShowFull(_MYBOWLER* bowler, int index);
 
 // --- rules and modes --------------------------------------------------------------------------
 _MYBOWLER* OpenPlayInit();
@@ -47,6 +51,8 @@ void DemoLoop();
 void DemoInitializeShadows();
 // Ends the attract demo (the skip input).
 void DemoEnd();
+// Nonzero once DemoEnd has been called in this demo (DemoInit clears it).
+int DemoIsShuttingDown();
 // Practice: the camera over a pin, the selection ring at a pin and its mirror image.
 void PracticeCamera(RpAtomic* pin);
 void PracticeRenderSelectionTorus(int pin);
@@ -58,6 +64,8 @@ extern _BSPWorld* IntroWorldPointer;
 int AutoSaveGetStatus();
 // Tests: the status AutoSaveGetStatus answers.
 void StandinSetAutoSaveStatus(int status);
+// The per-frame step of the auto-save dialogs (none run here).
+void AutoSaveHandle(_MYBOWLER* bowler);
 // The menu backdrop's scrolling full-screen drawing (white with the given alpha).
 void RenderMainMenuBackgroundTiles(_BSPWorld* world, RwTexture* tile, int alpha);
 extern int LastMainMenuButton;

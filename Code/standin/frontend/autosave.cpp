@@ -5,3 +5,5 @@ static int sStatus = 0;
 
 int AutoSaveGetStatus() { return sStatus; }
 void StandinSetAutoSaveStatus(int status) { sStatus = status; }
+
+void AutoSaveHandle(_MYBOWLER*) {}

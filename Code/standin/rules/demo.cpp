@@ -5,9 +5,12 @@
 
 #include "shell/main.h"
 
+static int sShuttingDown = 0;
+
 _MYBOWLER* DemoInit()
 {
     StandinTrace("DemoInit");
+    sShuttingDown = 0;
     return &Bowlers[0];
 }
 
@@ -20,4 +23,10 @@ void DemoLoop()
 
 void DemoInitializeShadows() { StandinTrace("DemoInitializeShadows"); }
 
-void DemoEnd() { StandinTrace("DemoEnd"); }
+void DemoEnd()
+{
+    StandinTrace("DemoEnd");
+    sShuttingDown = 1;
+}
+
+int DemoIsShuttingDown() { return sShuttingDown; }
