@@ -17,7 +17,7 @@ BallState Ball = {
 };
 
 static constexpr PinState kRestPin = {
-    {0, 0, 0}, {0, -1, 0}, {1, 0, 0}, PIN_ABSENT, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+    PIN_ABSENT, {0, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
 };
 PinState Pins[NUM_PIN_SLOTS] = {kRestPin, kRestPin, kRestPin, kRestPin, kRestPin, kRestPin, kRestPin,
                                 kRestPin, kRestPin, kRestPin, kRestPin, kRestPin, kRestPin, kRestPin};

@@ -11,15 +11,19 @@ struct Vector_t {
     float x, y, z;
 };
 
+// The ball's and the pins' vectors each start a 16-byte slot whose last 4 bytes nothing else
+// uses, so the physics reads and writes them whole (physvec::LoadSlot / StoreSlot).
+#define PHYS_SLOT alignas(16)
+
 struct BallState {
-    Vector_t position;         // centre; y = -1.06875 while rolling on the lane
-    Vector_t velocity;         // units per step
-    Vector_t spinVelocity;     // surface velocity of the spin at the contact point (y = 0)
-    Vector_t angularVelocity;  // radians per step; y is never used
-    Vector_t up;               // orientation, starts (0, -1, 0)
-    Vector_t forward;          // orientation perpendicular to up, starts (1, 0, 0)
-    int sliding;               // 1 while the ball skids
-    int present;               // 1 while the ball takes part in the simulation
+    PHYS_SLOT Vector_t position;         // centre; y = -1.06875 while rolling on the lane
+    PHYS_SLOT Vector_t velocity;         // units per step
+    PHYS_SLOT Vector_t spinVelocity;     // surface velocity of the spin at the contact point (y = 0)
+    PHYS_SLOT Vector_t angularVelocity;  // radians per step; y is never used
+    PHYS_SLOT Vector_t up;               // orientation, starts (0, -1, 0)
+    PHYS_SLOT Vector_t forward;          // orientation perpendicular to up, starts (1, 0, 0)
+    int sliding;                         // 1 while the ball skids
+    int present;                         // 1 while the ball takes part in the simulation
 };
 
 enum PinStatus {
@@ -30,15 +34,15 @@ enum PinStatus {
 };
 
 struct PinState {
-    Vector_t position;  // centre of mass
-    Vector_t axis;      // unit vector base -> top; (0, -1, 0) when upright
-    Vector_t forward;   // decal direction, perpendicular to axis
-    int state;          // PinStatus
-    Vector_t velocity;
-    Vector_t angularVelocity;
-    Vector_t bottomPoint;  // position - 0.9375 axis
-    Vector_t topPoint;     // position + 1.8125 axis
-    Vector_t neckPoint;    // position + axis
+    int state;                    // PinStatus
+    PHYS_SLOT Vector_t position;  // centre of mass
+    PHYS_SLOT Vector_t axis;      // unit vector base -> top; (0, -1, 0) when upright
+    PHYS_SLOT Vector_t forward;   // decal direction, perpendicular to axis
+    PHYS_SLOT Vector_t velocity;
+    PHYS_SLOT Vector_t angularVelocity;
+    PHYS_SLOT Vector_t bottomPoint;  // position - 0.9375 axis
+    PHYS_SLOT Vector_t topPoint;     // position + 1.8125 axis
+    PHYS_SLOT Vector_t neckPoint;    // position + axis
 };
 
 // Set of pin slots: slot i (0..13) is bit 14 - i; in recorded frames bit 0 is the ball.

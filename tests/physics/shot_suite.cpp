@@ -19,6 +19,36 @@ struct Hasher {
         }
     }
     void Int(int v) { Bytes(&v, sizeof v); }
+    void Vec(const Vector_t& v) { Bytes(&v, sizeof v); }
+    // The states' values, field by field in a fixed order (not their layout in memory).
+    void Pin(const PinState& p)
+    {
+        Vec(p.position);
+        Vec(p.axis);
+        Vec(p.forward);
+        Int(p.state);
+        Vec(p.velocity);
+        Vec(p.angularVelocity);
+        Vec(p.bottomPoint);
+        Vec(p.topPoint);
+        Vec(p.neckPoint);
+    }
+    void AllPins()
+    {
+        for (const PinState& p : Pins)
+            Pin(p);
+    }
+    void TheBall()
+    {
+        Vec(Ball.position);
+        Vec(Ball.velocity);
+        Vec(Ball.spinVelocity);
+        Vec(Ball.angularVelocity);
+        Vec(Ball.up);
+        Vec(Ball.forward);
+        Int(Ball.sliding);
+        Int(Ball.present);
+    }
     void Shot()
     {
         Int(NumPhysFrames);
@@ -28,8 +58,8 @@ struct Hasher {
         Bytes(PhysPinsMask, sizeof(u16) * NumPhysFrames);
         Bytes(PhysDataIndex, sizeof(u16) * NumPhysFrames);
         Bytes(PhysOrientFrame, sizeof(RefFrame_t) * OutputFramesUsed);
-        Bytes(Pins, sizeof Pins);
-        Bytes(&Ball, sizeof Ball);
+        AllPins();
+        TheBall();
         Bytes(PinsToRender, sizeof PinsToRender);
         Bytes(FramePinStartWobble, sizeof FramePinStartWobble);
         Bytes(FramePinActivates, sizeof FramePinActivates);
@@ -104,7 +134,7 @@ uint64_t RunShotSuiteHash()
             hash.Bytes(PhysPinsMask, sizeof(u16) * NumPhysFrames);
             hash.Bytes(PhysDataIndex, sizeof(u16) * NumPhysFrames);
             hash.Bytes(PhysOrientFrame, sizeof(RefFrame_t) * OutputFramesUsed);
-            hash.Bytes(Pins, sizeof Pins);
+            hash.AllPins();
             hash.Bytes(FramePinStartWobble, sizeof FramePinStartWobble);
             hash.Bytes(FramePinActivates, sizeof FramePinActivates);
             hash.Int(FrameBallHitGutter);
