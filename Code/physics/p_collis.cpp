@@ -21,46 +21,30 @@ static inline Vector_t Scale(const Vector_t& a, float k) { return {a.x * k, a.y 
 // Moves a pin along its velocities by t samples (negative t moves it back).
 static inline void MovePin(PinState* p, float t)
 {
-    Vector_t da = Cross(p->angularVelocity, p->axis);
-    Vector_t df = Cross(p->angularVelocity, p->forward);
-    p->position.x = p->position.x + t * p->velocity.x;
-    p->position.y = p->position.y + t * p->velocity.y;
-    p->position.z = p->position.z + t * p->velocity.z;
-    p->axis.x = p->axis.x + t * da.x;
-    p->axis.y = p->axis.y + t * da.y;
-    p->axis.z = p->axis.z + t * da.z;
-    p->forward.x = p->forward.x + t * df.x;
-    p->forward.y = p->forward.y + t * df.y;
-    p->forward.z = p->forward.z + t * df.z;
+    const Lanes w = LoadSlot(p->angularVelocity), axis = LoadSlot(p->axis), forward = LoadSlot(p->forward);
+    const Lanes tt = Splat(t);
+    StoreSlot(&p->position, LoadSlot(p->position) + tt * LoadSlot(p->velocity));
+    StoreSlot(&p->axis, axis + tt * CrossLanes(w, axis));
+    StoreSlot(&p->forward, forward + tt * CrossLanes(w, forward));
 }
 
 static inline void BackUpPin(PinState* p, float t)
 {
-    Vector_t da = Cross(p->angularVelocity, p->axis);
-    Vector_t df = Cross(p->angularVelocity, p->forward);
-    p->position.x = p->position.x - t * p->velocity.x;
-    p->position.y = p->position.y - t * p->velocity.y;
-    p->position.z = p->position.z - t * p->velocity.z;
-    p->axis.x = p->axis.x - t * da.x;
-    p->axis.y = p->axis.y - t * da.y;
-    p->axis.z = p->axis.z - t * da.z;
-    p->forward.x = p->forward.x - t * df.x;
-    p->forward.y = p->forward.y - t * df.y;
-    p->forward.z = p->forward.z - t * df.z;
+    const Lanes w = LoadSlot(p->angularVelocity), axis = LoadSlot(p->axis), forward = LoadSlot(p->forward);
+    const Lanes tt = Splat(t);
+    StoreSlot(&p->position, LoadSlot(p->position) - tt * LoadSlot(p->velocity));
+    StoreSlot(&p->axis, axis - tt * CrossLanes(w, axis));
+    StoreSlot(&p->forward, forward - tt * CrossLanes(w, forward));
 }
 
 static void MoveBall(float t)
 {
-    Ball.position.x = Ball.position.x + t * Ball.velocity.x;
-    Ball.position.y = Ball.position.y + t * Ball.velocity.y;
-    Ball.position.z = Ball.position.z + t * Ball.velocity.z;
+    StoreSlot(&Ball.position, LoadSlot(Ball.position) + Splat(t) * LoadSlot(Ball.velocity));
 }
 
 static void BackUpBall(float t)
 {
-    Ball.position.x = Ball.position.x - t * Ball.velocity.x;
-    Ball.position.y = Ball.position.y - t * Ball.velocity.y;
-    Ball.position.z = Ball.position.z - t * Ball.velocity.z;
+    StoreSlot(&Ball.position, LoadSlot(Ball.position) - Splat(t) * LoadSlot(Ball.velocity));
 }
 
 static inline float BackUpTime(float penetration, float closing)

@@ -13,7 +13,7 @@
 // The orientation vectors start as unit vectors so that racking before the first shot (which
 // normalises them) and a first rack without decal draws never meet a zero vector.
 BallState Ball = {
-    {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, -1, 0}, {1, 0, 0}, 0, 0,
+    0, 0, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, -1, 0}, {1, 0, 0},
 };
 
 static constexpr PinState kRestPin = {
@@ -68,21 +68,19 @@ static const float kPitDrop = 12.5f;
 
 using namespace physvec;
 
-// Makes `second` unit length and perpendicular to the unit vector `first`.
-static inline void MakePerpendicular(const Vector_t& first, Vector_t* second)
+// `second` made unit length and perpendicular to the unit vector `first`.
+static inline Lanes Perpendicular(Lanes first, Lanes second)
 {
-    float d = Dot(first, *second);
-    second->x = second->x - d * first.x;
-    second->y = second->y - d * first.y;
-    second->z = second->z - d * first.z;
-    Normalize(second);
+    const float d = DotLanes(first, second);
+    return NormalizeLanes(second - Splat(d) * first);
 }
 
-// Normalises `first`, then makes `second` unit length and perpendicular to it.
+// Normalises `first`, then makes `second` unit length and perpendicular to it (slots).
 static inline void Orthonormalise(Vector_t* first, Vector_t* second)
 {
-    Normalize(first);
-    MakePerpendicular(*first, second);
+    const Lanes f = NormalizeLanes(LoadSlot(*first));
+    StoreSlot(first, f);
+    StoreSlot(second, Perpendicular(f, LoadSlot(*second)));
 }
 
 static inline bool PinMoving(int state) { return state == PIN_WOBBLING || state == PIN_FREE; }
@@ -307,14 +305,8 @@ static void NormalizeOrientVectors(SlotSet moving)
     // An absent ball is neither simulated nor recorded, and a shot start resets its vectors.
     if (Ball.present)
         Orthonormalise(&Ball.up, &Ball.forward);
-    // Orthonormalise for each pin, all the axes first: the same arithmetic per pin, in
-    // independent chains the processor can overlap.
     for (SlotSet m = moving; m != 0; m &= m - 1)
-        Normalize(&Pins[FirstSlot(m)].axis);
-    for (SlotSet m = moving; m != 0; m &= m - 1) {
-        PinState* p = &Pins[FirstSlot(m)];
-        MakePerpendicular(p->axis, &p->forward);
-    }
+        Orthonormalise(&Pins[FirstSlot(m)].axis, &Pins[FirstSlot(m)].forward);
 }
 
 void NormalizeOrientVectors() { NormalizeOrientVectors(CurrentPinSets().moving); }
@@ -580,15 +572,11 @@ void DoBallSlip(float mu, float g)
 
 void DoBallRotate()
 {
-    Vector_t w = {Ball.angularVelocity.x, 0.0f, Ball.angularVelocity.z};
-    Vector_t du = Cross(w, Ball.up);
-    Vector_t df = Cross(w, Ball.forward);
-    Ball.up.x = Ball.up.x + du.x;
-    Ball.up.y = Ball.up.y + du.y;
-    Ball.up.z = Ball.up.z + du.z;
-    Ball.forward.x = Ball.forward.x + df.x;
-    Ball.forward.y = Ball.forward.y + df.y;
-    Ball.forward.z = Ball.forward.z + df.z;
+    Lanes w = LoadSlot(Ball.angularVelocity);
+    w[1] = 0.0f;  // the turn is about a level axis
+    const Lanes up = LoadSlot(Ball.up), forward = LoadSlot(Ball.forward);
+    StoreSlot(&Ball.up, up + CrossLanes(w, up));
+    StoreSlot(&Ball.forward, forward + CrossLanes(w, forward));
 }
 
 static void HalveBallSideSpin()
@@ -736,19 +724,13 @@ static void EulerIntegration(SlotSet moving)
     }
     for (SlotSet m = moving; m != 0; m &= m - 1) {
         PinState* p = &Pins[FirstSlot(m)];
-        const Vector_t& w = p->angularVelocity;
-        Vector_t da = Cross(w, p->axis);
-        Vector_t df = Cross(w, p->forward);
-        p->axis.x = p->axis.x + da.x;
-        p->axis.y = p->axis.y + da.y;
-        p->axis.z = p->axis.z + da.z;
-        p->position.x = p->position.x + p->velocity.x;
-        p->position.y = p->position.y + p->velocity.y;
-        p->position.z = p->position.z + p->velocity.z;
-        p->forward.x = p->forward.x + df.x;
-        p->forward.y = p->forward.y + df.y;
-        p->forward.z = p->forward.z + df.z;
-        UpdatePinPoints(p);
+        const Lanes w = LoadSlot(p->angularVelocity), axis0 = LoadSlot(p->axis), forward0 = LoadSlot(p->forward);
+        const Lanes axis = axis0 + CrossLanes(w, axis0);
+        const Lanes position = LoadSlot(p->position) + LoadSlot(p->velocity);
+        StoreSlot(&p->axis, axis);
+        StoreSlot(&p->position, position);
+        StoreSlot(&p->forward, forward0 + CrossLanes(w, forward0));
+        SetPinPoints(p, position, axis);
     }
 }
 

@@ -12,18 +12,19 @@ struct Vector_t {
 };
 
 // The ball's and the pins' vectors each start a 16-byte slot whose last 4 bytes nothing else
-// uses, so the physics reads and writes them whole (physvec::LoadSlot / StoreSlot).
+// uses (the structs' other fields come first), so the physics reads and writes them whole
+// (physvec::LoadSlot / StoreSlot).
 #define PHYS_SLOT alignas(16)
 
 struct BallState {
+    int sliding;                         // 1 while the ball skids
+    int present;                         // 1 while the ball takes part in the simulation
     PHYS_SLOT Vector_t position;         // centre; y = -1.06875 while rolling on the lane
     PHYS_SLOT Vector_t velocity;         // units per step
     PHYS_SLOT Vector_t spinVelocity;     // surface velocity of the spin at the contact point (y = 0)
     PHYS_SLOT Vector_t angularVelocity;  // radians per step; y is never used
     PHYS_SLOT Vector_t up;               // orientation, starts (0, -1, 0)
     PHYS_SLOT Vector_t forward;          // orientation perpendicular to up, starts (1, 0, 0)
-    int sliding;                         // 1 while the ball skids
-    int present;                         // 1 while the ball takes part in the simulation
 };
 
 enum PinStatus {

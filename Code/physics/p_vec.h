@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 
 #include "physics/p_main.h"
 
@@ -31,6 +32,37 @@ inline void Store(Vector_t* v, Lanes l)
 }
 
 inline Lanes Splat(float f) { return Lanes{f, f, f, f}; }
+
+// A whole slot of the ball's or a pin's vectors (PHYS_SLOT fields only): x, y, z and the slot's
+// unused fourth lane, which the lane arithmetic below keeps at zero.
+inline Lanes LoadSlot(const Vector_t& v)
+{
+    Lanes l;
+    __builtin_memcpy(&l, &v, sizeof l);
+    return l;
+}
+
+inline void StoreSlot(Vector_t* v, Lanes l) { __builtin_memcpy(v, &l, sizeof l); }
+
+// Every slot ends before the next field (the last ones inside their struct).
+static_assert(offsetof(PinState, state) < offsetof(PinState, position) &&
+              offsetof(PinState, neckPoint) + sizeof(Lanes) <= sizeof(PinState));
+static_assert(offsetof(BallState, present) < offsetof(BallState, position) &&
+              offsetof(BallState, forward) + sizeof(Lanes) <= sizeof(BallState));
+
+// Cross product lane by lane: lane 0 is a.y * b.z - a.z * b.y as Cross computes it, and so on;
+// the fourth lane is a.w * b.w - a.w * b.w.
+inline Lanes CrossLanes(Lanes a, Lanes b)
+{
+    const Lanes a1 = __builtin_shufflevector(a, a, 1, 2, 0, 3), a2 = __builtin_shufflevector(a, a, 2, 0, 1, 3);
+    const Lanes b1 = __builtin_shufflevector(b, b, 1, 2, 0, 3), b2 = __builtin_shufflevector(b, b, 2, 0, 1, 3);
+    return a1 * b2 - a2 * b1;
+}
+
+// Dot's sum, (x + y) + z, of lane-wise products.
+inline float SumXYZ(Lanes m) { return (m[0] + m[1]) + m[2]; }
+
+inline float DotLanes(Lanes a, Lanes b) { return SumXYZ(a * b); }
 
 inline float Max(float a, float b) { return a >= b ? a : b; }
 inline float Min(float a, float b) { return a >= b ? b : a; }
@@ -70,14 +102,21 @@ inline bool ApproxDistance(const Vector_t& v, float limit, float* d)
 
 inline float SquaredLength(const Vector_t& v) { return (v.x * v.x + v.y * v.y) + v.z * v.z; }
 
-// Divides v by the root of its squared length sq (taken in double precision and rounded). The
-// two squared lengths whose root rounds to exactly 1 (1 and kSqRootOne) divide by 1, which leaves
+// Divides v by the root of its squared length sq. The two squared lengths whose root rounds to exactly 1 (1 and kSqRootOne) divide by 1, which leaves
 // v as it is; they take no branch of their own, as which of them comes up is hard to predict.
+// The root is taken in single precision: a correctly rounded float root equals the double
+// root rounded to float.
 inline void DivideByLength(Vector_t* v, float sq)
 {
-    float len = (float)std::sqrt((double)sq);
+    float len = std::sqrt(sq);
     Store(v, ToLanes(*v) / Splat(len));  // v->x / len, v->y / len, v->z / len in one division
 }
+
+// NormalizeVector of lanes.
+inline Lanes NormalizeLanes(Lanes v) { return v / Splat(std::sqrt(DotLanes(v, v))); }
+
+// NormalizeVector of a slot.
+inline void NormalizeSlot(Vector_t* v) { StoreSlot(v, NormalizeLanes(LoadSlot(*v))); }
 
 // NormalizeVector.
 inline void Normalize(Vector_t* v) { DivideByLength(v, SquaredLength(*v)); }
@@ -107,46 +146,37 @@ inline bool BallPinMayTouch(const BallState& ball, const PinState& p)
            !(std::fabs(p.position.z - ball.position.z) > 3.6f);
 }
 
-inline void UpdatePinPoints(PinState* p)
+// bottomPoint = position - 0.9375 axis, topPoint = position + 1.8125 axis, neckPoint =
+// position + axis, from the position and axis given (lanes).
+inline void SetPinPoints(PinState* p, Lanes position, Lanes axis)
 {
-    p->bottomPoint.x = p->position.x - 0.9375f * p->axis.x;
-    p->bottomPoint.y = p->position.y - 0.9375f * p->axis.y;
-    p->bottomPoint.z = p->position.z - 0.9375f * p->axis.z;
-    p->topPoint.x = p->position.x + 1.8125f * p->axis.x;
-    p->topPoint.y = p->position.y + 1.8125f * p->axis.y;
-    p->topPoint.z = p->position.z + 1.8125f * p->axis.z;
-    p->neckPoint.x = p->position.x + p->axis.x;
-    p->neckPoint.y = p->position.y + p->axis.y;
-    p->neckPoint.z = p->position.z + p->axis.z;
+    StoreSlot(&p->bottomPoint, position - Splat(0.9375f) * axis);
+    StoreSlot(&p->topPoint, position + Splat(1.8125f) * axis);
+    StoreSlot(&p->neckPoint, position + axis);
 }
+
+inline void UpdatePinPoints(PinState* p) { SetPinPoints(p, LoadSlot(p->position), LoadSlot(p->axis)); }
 
 // ApplyPinImpulse: an impulse at `offset` from the pin's centre of mass.
 inline void PinImpulse(PinState* p, const Vector_t& offset, const Vector_t& impulse)
 {
-    Vector_t c = Cross(offset, impulse);
-    p->angularVelocity.x = p->angularVelocity.x + c.x * 1.151864f;
-    p->angularVelocity.y = p->angularVelocity.y + c.y * 1.151864f;
-    p->angularVelocity.z = p->angularVelocity.z + c.z * 1.151864f;
-    p->velocity.x = p->velocity.x + impulse.x;
-    p->velocity.y = p->velocity.y + impulse.y;
-    p->velocity.z = p->velocity.z + impulse.z;
+    const Lanes j = ToLanes(impulse);
+    const Lanes c = CrossLanes(ToLanes(offset), j);
+    StoreSlot(&p->angularVelocity, LoadSlot(p->angularVelocity) + c * Splat(1.151864f));
+    StoreSlot(&p->velocity, LoadSlot(p->velocity) + j);
 }
 
 // ApplySpinImpulse: as PinImpulse, with the extra turn about the pin's own axis.
 inline void SpinImpulse(PinState* p, const Vector_t& offset, const Vector_t& impulse)
 {
-    Normalize(&p->axis);
-    Vector_t c = Cross(offset, impulse);
-    float k = Dot(p->axis, c) * 5.959247f;
-    p->angularVelocity.x = p->angularVelocity.x + p->axis.x * k;
-    p->angularVelocity.y = p->angularVelocity.y + p->axis.y * k;
-    p->angularVelocity.z = p->angularVelocity.z + p->axis.z * k;
-    p->angularVelocity.x = p->angularVelocity.x + c.x * 1.151864f;
-    p->angularVelocity.y = p->angularVelocity.y + c.y * 1.151864f;
-    p->angularVelocity.z = p->angularVelocity.z + c.z * 1.151864f;
-    p->velocity.x = p->velocity.x + impulse.x;
-    p->velocity.y = p->velocity.y + impulse.y;
-    p->velocity.z = p->velocity.z + impulse.z;
+    const Lanes axis = NormalizeLanes(LoadSlot(p->axis));
+    StoreSlot(&p->axis, axis);
+    const Lanes j = ToLanes(impulse);
+    const Lanes c = CrossLanes(ToLanes(offset), j);
+    const float k = DotLanes(axis, c) * 5.959247f;
+    const Lanes w = LoadSlot(p->angularVelocity) + axis * Splat(k);
+    StoreSlot(&p->angularVelocity, w + c * Splat(1.151864f));
+    StoreSlot(&p->velocity, LoadSlot(p->velocity) + j);
 }
 
 // Index into a 64-entry profile table from the height h of a contact along the pin's axis
