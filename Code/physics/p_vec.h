@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstddef>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "physics/p_main.h"
 
 namespace physvec {
@@ -69,8 +73,15 @@ inline float Min(float a, float b) { return a >= b ? b : a; }
 
 // Max and Min for magnitudes (never -0): the same results, written in the form of the
 // processor's own min and max (no branch). Unordered operands give b and a, as Max and Min do.
+// The processor's instructions are asked for by name: left to itself the compiler may branch
+// on the comparison, which the data make unpredictable.
+#if defined(__SSE__)
+inline float MaxMag(float a, float b) { return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(a), _mm_set_ss(b))); }
+inline float MinMag(float a, float b) { return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(b), _mm_set_ss(a))); }
+#else
 inline float MaxMag(float a, float b) { return a > b ? a : b; }
 inline float MinMag(float a, float b) { return b < a ? b : a; }
+#endif
 
 // Two-component approximate length (floors, rims, the ball's slip).
 inline float Approx2(float u, float v)
