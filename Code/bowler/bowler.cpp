@@ -310,12 +310,28 @@ static RpAtomic* FirstAtomic(RpClump* clump)
 
 static int AtomicCount(RpClump* clump) { return clump ? RpClumpGetNumAtomics(clump) : 0; }
 
+// Gives back a character's models and animations (a second load replaces the first).
+static void ReleaseModelEntry(BowlerModelEntry& entry)
+{
+    for (RtAnimAnimation*& anim : entry.animations) {
+        if (anim)
+            RtAnimAnimationDestroy(anim);
+        anim = nullptr;
+    }
+    DestroyClump(entry.cloneClump);
+    DestroyClump(entry.clump);
+    DestroyClump(entry.shadowClump);
+    entry.cloneClump = entry.clump = entry.shadowClump = nullptr;
+    entry.loaded = 0;
+}
+
 void BowlerLoadModelFile(BowlerModelType model)
 {
     if (!ValidModel(model))
         return;
     const BowlerFileEntry& files = aBowlerFiles[model];
     BowlerModelEntry& entry = aBowlerModels[model];
+    ReleaseModelEntry(entry);
     DPRINTF("Loading bowler %s\n", files.folder);
 
     char archive[64];
@@ -393,18 +409,8 @@ void BowlerUnloadModelFiles()
     RwTexDictionary* previous = RwTexDictionaryGetCurrent();
     if (pBowlerTexDict)
         RwTexDictionarySetCurrent(pBowlerTexDict);
-    for (BowlerModelEntry& entry : aBowlerModels) {
-        for (RtAnimAnimation*& anim : entry.animations) {
-            if (anim)
-                RtAnimAnimationDestroy(anim);
-            anim = nullptr;
-        }
-        DestroyClump(entry.cloneClump);
-        DestroyClump(entry.clump);
-        DestroyClump(entry.shadowClump);
-        entry.cloneClump = entry.clump = entry.shadowClump = nullptr;
-        entry.loaded = 0;
-    }
+    for (BowlerModelEntry& entry : aBowlerModels)
+        ReleaseModelEntry(entry);
     if (pBowlerTexDict) {
         RwTexDictionaryForAllTextures(pBowlerTexDict, RemoveTexture, nullptr);
         RwTexDictionaryDestroy(pBowlerTexDict);

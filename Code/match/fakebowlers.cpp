@@ -408,9 +408,15 @@ void InitializeFakeBowlers()
     std::memset(FakeBowlerStatus, 0, sizeof FakeBowlerStatus);
     FUCOpen(const_cast<char*>("GCNFUCS/FAKEBWL.FUC"), 0, 0);
     RwImageSetPath("ART\\BOWLERS\\FAKEBWL\\");
-    for (const char* name : kTextures)
+    for (const char* name : kTextures) {
+        // Read once into the scene's dictionary, which keeps it (a dictionary that has it already
+        // is not asked again, so no extra reference is taken).
+        RwTexDictionary* dict = RwTexDictionaryGetCurrent();
+        if (dict && RwTexDictionaryFindNamedTexture(dict, name))
+            continue;
         if (!RwTextureRead(name, nullptr))
             DPRINTF("fakebowlers:  cannot read texture %s\n", name);
+    }
     LoadFakeBowlers();
     FUCClose();
     // Without the shared block nothing is generated and every lane stays idle.
