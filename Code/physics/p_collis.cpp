@@ -425,8 +425,10 @@ void PinWallCollision(int i, float distance, float radius, float restitution, Ve
     UpdatePinPoints(pin);
 }
 
-void PinFloorCollision(int i, float distance, float radius, float restitution, float staticFactor, float kineticFactor,
-                       Vector_t* offset)
+// PinFloorCollision, inlined where the surface contacts call it with their constants.
+static inline __attribute__((always_inline)) void FloorCollision(int i, float distance, float radius,
+                                                                 float restitution, float staticFactor,
+                                                                 float kineticFactor, const Vector_t* offset)
 {
     PinState* pin = &Pins[i];
     const Vector_t r = *offset;  // the callers' offsets are their own, never part of the pin
@@ -462,7 +464,23 @@ void PinFloorCollision(int i, float distance, float radius, float restitution, f
     UpdatePinPoints(pin);
 }
 
+void PinFloorCollision(int i, float distance, float radius, float restitution, float staticFactor, float kineticFactor,
+                       Vector_t* offset)
+{
+    FloorCollision(i, distance, radius, restitution, staticFactor, kineticFactor, offset);
+}
+
 enum SurfaceSphere { SURF_CENTRE, SURF_BOTTOM, SURF_TOP };
+
+template <int s> static inline const Vector_t& SurfaceSphereCentre(const PinState& p)
+{
+    if constexpr (s == SURF_CENTRE)
+        return p.position;
+    else if constexpr (s == SURF_BOTTOM)
+        return p.bottomPoint;
+    else
+        return p.topPoint;
+}
 
 static inline const Vector_t& SurfaceSphereCentre(const PinState& p, int s)
 {
@@ -485,8 +503,9 @@ static void EdgeContact(int i, float distance, float rho, float restitution, Vec
 
 static const float kSurfaceRho[3] = {0.56f, 0.5625f, 0.335f};
 
-// SurfaceContacts for a sphere that reaches below the lane's level.
-static bool SurfaceContactsLow(int i, int sphere)
+// SurfaceContacts for a sphere that reaches below the lane's level (one copy per sphere, its
+// constants folded in).
+template <int sphere> static bool SurfaceContactsLow(int i)
 {
     static const float kDeckEndReach[3] = {189.60687f, 189.609375f, 189.38188f};
     const float rho = kSurfaceRho[sphere];
@@ -495,7 +514,7 @@ static bool SurfaceContactsLow(int i, int sphere)
     PinState* pin = &Pins[i];
     const float gd = PhysicsGutterDepth;
 
-    Vector_t s = SurfaceSphereCentre(*pin, sphere);
+    Vector_t s = SurfaceSphereCentre<sphere>(*pin);
     Vector_t p = pin->position;
     if (centre && p.y > 12.5f) {
         pin->state = PIN_ABSENT;
@@ -537,7 +556,7 @@ static bool SurfaceContactsLow(int i, int sphere)
         } else {
             r = {s.x - p.x, ((s.y + rho) + 0.0f) / 2.0f - p.y, s.z - p.z};
         }
-        PinFloorCollision(i, -s.y, rho, 0.6f, 0.13f, 0.09f, &r);
+        FloorCollision(i, -s.y, rho, 0.6f, 0.13f, 0.09f, &r);
         return true;
     }
 
@@ -567,7 +586,7 @@ static bool SurfaceContactsLow(int i, int sphere)
     }
 
     // The gutter floor, with the pin as the side contact left it.
-    s = SurfaceSphereCentre(*pin, sphere);
+    s = SurfaceSphereCentre<sphere>(*pin);
     p = pin->position;
     if (gd <= s.y + rho) {
         Vector_t r;
@@ -579,18 +598,18 @@ static bool SurfaceContactsLow(int i, int sphere)
         } else {
             r = {s.x - p.x, ((s.y + rho) + gd) / 2.0f - p.y, s.z - p.z};
         }
-        PinFloorCollision(i, gd - s.y, rho, 0.55f, 0.15f, 0.11f, &r);
+        FloorCollision(i, gd - s.y, rho, 0.55f, 0.15f, 0.11f, &r);
     }
     return true;
 }
 
 // Deck, lane edges, gutters and the end of the deck for one sphere of a free pin.
 // Returns false when the pin has dropped out of the simulation.
-static inline bool SurfaceContacts(int i, int sphere)
+template <int sphere> static inline bool SurfaceContacts(int i)
 {
-    if (!(SurfaceSphereCentre(Pins[i], sphere).y > -kSurfaceRho[sphere]))
+    if (!(SurfaceSphereCentre<sphere>(Pins[i]).y > -kSurfaceRho[sphere]))
         return true;
-    return SurfaceContactsLow(i, sphere);
+    return SurfaceContactsLow<sphere>(i);
 }
 
 void DetectPinWallCollision(int i)
@@ -611,10 +630,10 @@ void DetectPinWallCollision(int i)
             }
         }
     } else {
-        if (!SurfaceContacts(i, SURF_CENTRE))
+        if (!SurfaceContacts<SURF_CENTRE>(i))
             return;
-        SurfaceContacts(i, SURF_BOTTOM);
-        SurfaceContacts(i, SURF_TOP);
+        SurfaceContacts<SURF_BOTTOM>(i);
+        SurfaceContacts<SURF_TOP>(i);
     }
 
     const float back = PhysicsBackWallDistance;
