@@ -426,9 +426,9 @@ void PinWallCollision(int i, float distance, float radius, float restitution, Ve
 }
 
 // PinFloorCollision, inlined where the surface contacts call it with their constants.
-static inline __attribute__((always_inline)) void FloorCollision(int i, float distance, float radius,
-                                                                 float restitution, float staticFactor,
-                                                                 float kineticFactor, const Vector_t* offset)
+static inline __attribute__((always_inline)) void FloorCollision(int i, float distance, float radius, float restitution,
+                                                                 float staticFactor, float kineticFactor,
+                                                                 const Vector_t* offset)
 {
     PinState* pin = &Pins[i];
     const Vector_t r = *offset;  // the callers' offsets are their own, never part of the pin
