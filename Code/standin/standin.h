@@ -25,14 +25,6 @@ int GolfModeReactionDetermine(_MYBOWLER* bowler);
 void StandinMakeWorld(_BSPWorld* bundle);
 void StandinFreeWorld(_BSPWorld* bundle);
 
-// --- the replay store (until it lands) ---------------------------------------------------------
-struct BallPhysicsInfo;
-typedef int BallEnum;
-void ReplayStore(_MYBOWLER* bowler, float x, float vx, float speed, float spin, BallPhysicsInfo* physics, BallEnum ball,
-                 int standingPins, float* pins, const char16_t* description);
-int ReplayIsReplayValid(_MYBOWLER* bowler);
-void ReplayShowFull(_MYBOWLER* bowler, int index);
-
 // --- rules and modes --------------------------------------------------------------------------
 _MYBOWLER* OpenPlayInit();
 _MYBOWLER* SkinsInit();

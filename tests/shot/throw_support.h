@@ -9,6 +9,7 @@
 #include "GCN/pad.h"
 #include "card/cardtest.h"
 #include "match/letterfx.h"
+#include "match/replay.h"
 #include "match/scene.h"
 #include "menu/fade.h"
 #include "menu/menu.h"
@@ -246,10 +247,10 @@ protected:
         LocalPads[0].current[button] = 127;
     }
     // A press of A on port 0 sampled when this frame is shown (for the checks after the showing).
-    static void PressWhenShown()
+    static void PressWhenShown(const char* button = "A")
     {
         const unsigned next = VIGetPresentCount() + 1;
-        const std::string script = std::to_string(next) + " 0 A\n" + std::to_string(next + 1) + " 0 -\n";
+        const std::string script = std::to_string(next) + " 0 " + button + "\n" + std::to_string(next + 1) + " 0 -\n";
         ASSERT_TRUE(PADLoadScript(script.c_str(), "throw"));
     }
     // The aiming hook of a human who aims for 45 frames, then goes to the arrow view and starts.

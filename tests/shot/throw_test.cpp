@@ -266,11 +266,13 @@ TEST_F(Throws, PauseMenuRowsByPhaseAndBowler)
 
 TEST_F(Throws, ViewReplayReracksTheSamePinsAndThatFrameIsNotShown)
 {
-    b->replayCount = 1;
-    b->replays[0].standingPins = FULL_RACK;
+    ReplayStore(b, 5.2f, 0.0f, 75.0f, -0.3f, &aBalls[0].physics, 0, FULL_RACK, nullptr, u"Frame 1");
     b->standingPins = PinSlotBit(6) | PinSlotBit(9);  // the 7-10 split
     u32 before = 0, after = 0;
+    int replayFrames = 0;
     Hook() = [&](const std::string& view, int n) {
+        if (view == "world" && Count("aim") == 40 && Count("world") % 2 == 0)
+            PressWhenShown("B");  // the replay's end control (the menu blocks input a while)
         if (view != "aim")
             return;
         if (n == 40) {
@@ -281,17 +283,18 @@ TEST_F(Throws, ViewReplayReracksTheSamePinsAndThatFrameIsNotShown)
             before = VIGetPresentCount();
         } else if (n == 41) {
             after = VIGetPresentCount();
+            replayFrames = Count("world");
             EXPECT_EQ(GetPhysicsResultMask(), PinSlotBit(6) | PinSlotBit(9));
             PauseMenuEnd(0);
         } else if (n > 41) {
             StartWhenAllowed(view, n);
         }
     };
-    const std::vector<std::string>& trace = StandinTraceLog();
     ASSERT_EQ(Play(), 1);
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), "ReplayShowFull"), 1);
+    EXPECT_EQ(Phases(), (Strings{"aim", "world", "aim", "approach", "world"})) << "the replay drew its frames";
     // The frame before the replay and the replay's own frames were shown; the frame it ran in was not.
-    EXPECT_EQ(after - before, 2u);
+    ASSERT_GT(replayFrames, 0);
+    EXPECT_EQ(after - before, 1u + static_cast<u32>(replayFrames));
     EXPECT_EQ(ReplayShown, 0);
 }
 
