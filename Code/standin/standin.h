@@ -61,6 +61,8 @@ void AutoSaveHandle(_MYBOWLER* bowler);
 // The menu backdrop's scrolling full-screen drawing (white with the given alpha).
 void RenderMainMenuBackgroundTiles(_BSPWorld* world, RwTexture* tile, int alpha);
 extern int LastMainMenuButton;
+// GameModeID of the game mode chosen in the main menu (10-15); stage select hands it on.
+extern int MainMenuGameState;
 void MenuWorldInit();
 void MainMenuLoadTextures();
 void MainMenuLoadGeometry();

@@ -13,6 +13,7 @@ static _BSPWorld IntroWorld;
 _BSPWorld* IntroWorldPointer = nullptr;
 int LastMainMenuButton = 1;
 int AutoSaveStatus = 0;
+int MainMenuGameState = 0;
 static int sFrames;
 
 void MenuWorldInit()
@@ -39,6 +40,7 @@ int MainMenuRender()
     StandinShowFrame();
     if (sFrames >= 60) {
         CurrentLevel = 0;
+        MainMenuGameState = GM_OPENPLAY;
         GameMode = GM_OPENPLAY;
         return 1;
     }
@@ -47,4 +49,29 @@ int MainMenuRender()
 void MainMenuHandle() { sFrames++; }
 void MainMenuDestroy() { StandinTrace("MainMenuDestroy"); }
 
-void RenderMainMenuBackgroundTiles(_BSPWorld*, RwTexture*, int) { StandinTrace("RenderMainMenuBackgroundTiles"); }
+// The tile ten times across each screen axis, unscrolled.
+void RenderMainMenuBackgroundTiles(_BSPWorld*, RwTexture* tile, int alpha)
+{
+    StandinTrace("RenderMainMenuBackgroundTiles");
+    if (!tile)
+        return;
+    RwIm2DVertex v[4];
+    const float w = static_cast<float>(RsGlobal.width), h = static_cast<float>(RsGlobal.height);
+    const float corner[4][4] = {{0, 0, 0, 0}, {0, h, 0, 10}, {w, h, 10, 10}, {w, 0, 10, 0}};
+    for (int i = 0; i < 4; i++) {
+        RwIm2DVertexSetScreenX(&v[i], corner[i][0]);
+        RwIm2DVertexSetScreenY(&v[i], corner[i][1]);
+        RwIm2DVertexSetScreenZ(&v[i], RwIm2DGetNearScreenZ());
+        RwIm2DVertexSetRecipCameraZ(&v[i], 1.0f);
+        RwIm2DVertexSetIntRGBA(&v[i], 255, 255, 255, alpha & 255);
+        RwIm2DVertexSetU(&v[i], corner[i][2], 1.0f);
+        RwIm2DVertexSetV(&v[i], corner[i][3], 1.0f);
+    }
+    RwImVertexIndex index[6] = {0, 1, 2, 0, 2, 3};
+    RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, reinterpret_cast<void*>(FALSE));
+    RwRenderStateSet(rwRENDERSTATETEXTURERASTER, RwTextureGetRaster(tile));
+    RwRenderStateSet(rwRENDERSTATETEXTUREADDRESS, reinterpret_cast<void*>(rwTEXTUREADDRESSWRAP));
+    RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, reinterpret_cast<void*>(TRUE));
+    RwIm2DRenderIndexedPrimitive(rwPRIMTYPETRILIST, v, 4, index, 6);
+    RwRenderStateSet(rwRENDERSTATEZWRITEENABLE, reinterpret_cast<void*>(TRUE));
+}
