@@ -33,9 +33,9 @@ struct Frame {
     int front;     // CurrentSelection
     int movement;  // StageSelectMovementType
     float degrees;
-    int stage;     // the front box's shown stage
-    bool hint;     // the unlock hint was drawn
-    bool done;     // Render returned 1
+    int stage;  // the front box's shown stage
+    bool hint;  // the unlock hint was drawn
+    bool done;  // Render returned 1
 };
 
 struct StageSelectTest : ::testing::Test {
