@@ -1,7 +1,9 @@
 // Whole shots (racking, roll phase, interpolation, pin phase) per second on one core, for a
-// fixed mix of pocket strikes, gutter balls and light hits on the indoor alley.
+// fixed mix of pocket strikes, gutter balls and light hits on the indoor alley: the median of
+// nine timed runs (run it pinned to one core, e.g. under taskset).
 // `physics_bench N` instead rolls the mix exactly N times (for instruction counts under
 // callgrind) and prints nothing but the tally.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,19 +61,29 @@ int main(int argc, char** argv)
     }
     for (int k = 0; k < 60; k++)  // warm up
         Shot(kMix[k % kMixSize]);
+    // Nine runs of a third of a second; the median stands (the spread goes to stderr).
+    enum { kRuns = 9 };
+    double rate[kRuns];
     long shots = 0;
-    auto start = Clock::now();
-    double seconds = 0.0;
     int standing = 0;
-    while (seconds < 2.0) {
-        for (int k = 0; k < kMixSize; k++) {
-            Shot(kMix[k]);
-            standing += GetPhysicsResultCount();
+    for (int run = 0; run < kRuns; run++) {
+        long n = 0;
+        auto start = Clock::now();
+        double seconds = 0.0;
+        while (seconds < 0.33) {
+            for (int k = 0; k < kMixSize; k++) {
+                Shot(kMix[k]);
+                standing += GetPhysicsResultCount();
+            }
+            n += kMixSize;
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
         }
-        shots += kMixSize;
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        rate[run] = (double)n / seconds;
+        shots += n;
     }
-    std::printf("physics_shots_per_second: %.0f\n", (double)shots / seconds);
-    std::fprintf(stderr, "(%ld shots, %d pins left standing in all)\n", shots, standing);
+    std::sort(rate, rate + kRuns);
+    std::printf("physics_shots_per_second: %.0f\n", rate[kRuns / 2]);
+    std::fprintf(stderr, "(%ld shots, %d pins left standing in all; runs %.0f to %.0f)\n", shots, standing, rate[0],
+                 rate[kRuns - 1]);
     return 0;
 }
