@@ -97,6 +97,7 @@ float ReplayKnobCentre(float frame)
 
 // 1 while the control's slot was used within the last five frames.
 static bool Lit(int slot) { return VCRControlActivateTime[slot] >= totalTime - kLitFrames; }
+int ReplayButtonLit(int slot) { return slot >= 0 && slot < VCR_NUM_CONTROLS && Lit(slot) ? 1 : 0; }
 static RGBAStruct ControlColour(int slot) { return Lit(slot) ? kGreen : kGrey; }
 
 static void Bevel(float x0, float x1)

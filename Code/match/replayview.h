@@ -25,6 +25,8 @@ void ReplayMultiCamThree(RwCamera* camera);
 void ReplayTimecode(float frame, char16_t* out, int size);
 // The knob's centre x on the slider for a playback frame.
 float ReplayKnobCentre(float frame);
+// 1 while the button of a control's activation slot is lit (used within the last five frames).
+int ReplayButtonLit(int slot);
 // 1 while the REPLAY sign shows; its clock.
 int ReplaySignVisible();
 float ReplaySignClock();
