@@ -41,10 +41,7 @@ std::vector<Call> sCalls;
 std::vector<std::string> sLog;
 int sQuitAfter = -1;  // quit during this stage call
 
-float BallZ()
-{
-    return BowlingBall ? RwFrameGetMatrix(RpClumpGetFrame(BowlingBall))->pos.z : 0.0f;
-}
+float BallZ() { return BowlingBall ? RwFrameGetMatrix(RpClumpGetFrame(BowlingBall))->pos.z : 0.0f; }
 
 void RecordWorld(_MYBOWLER* bowler, int)
 {
@@ -56,10 +53,7 @@ void RecordWorld(_MYBOWLER* bowler, int)
         ApplicationQuitting = 1;
 }
 
-void RecordSplit(_MYBOWLER*, int)
-{
-    sCalls.push_back({"split", RenderCallback, BallZ(), WorldPointer->camera});
-}
+void RecordSplit(_MYBOWLER*, int) { sCalls.push_back({"split", RenderCallback, BallZ(), WorldPointer->camera}); }
 
 // Engine allocations fail from the n-th one on (n < 0: never).
 int sAllocations = 0;
@@ -172,8 +166,7 @@ struct ReplayLoops : WorldTest {
         int more = StartPhysics(x, 0.0f, vx, 70.0f, 0.0f, 0.0f, &sCpu, GetActiveOilPattern(), ReplayThrowType(&bowler));
         InterpolateBallRollFrames();
         if (more)
-            while (RunPhysics()) {
-            }
+            while (RunPhysics()) {}
         SetPinSoundFrames(FULL_RACK);
         return static_cast<u16>(GetPhysicsResultMask());
     }
@@ -192,7 +185,8 @@ struct ReplayLoops : WorldTest {
     }
     int Count(const char* view) const
     {
-        return static_cast<int>(std::count_if(sCalls.begin(), sCalls.end(), [&](const Call& c) { return c.view == view; }));
+        return static_cast<int>(
+            std::count_if(sCalls.begin(), sCalls.end(), [&](const Call& c) { return c.view == view; }));
     }
 };
 
