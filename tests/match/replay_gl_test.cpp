@@ -44,6 +44,7 @@ void Grab(RwCamera* camera)
     RwRasterReadPixels(RwCameraGetRaster(camera), sPixels.data());
     for (size_t k = 3; k < sPixels.size(); k += 4)
         sPixels[k] = 255;
+    ApplicationQuitting = 1;  // the rest of the replay is not needed
 }
 void World(_MYBOWLER* b, int replay)
 {
@@ -103,6 +104,7 @@ struct ReplayPictures : BowlerWorld {
         if (CurrentLevel >= 0 && CurrentLevel < NUM_LEVELS && sStage.renderWorld)
             SceneStages[CurrentLevel] = sStage;
         sStage = SceneStage{};
+        ApplicationQuitting = 0;
         PADShutdown();
         RenderCallback = nullptr;
         UnloadSceneAssets();
@@ -169,8 +171,8 @@ TEST_F(ReplayPictures, OverlayWithTheForwardButtonLit)
 {
     Stage(0);
     Bowl(6.0f, -0.1f);
-    // Forward held for 150 frames, the end control later; the picture is of frame 150.
-    Script("1 X\n160 -\n170 B\n171 -\n");
+    // Forward held; the picture is of the 150th frame.
+    Script("1 X\n");
     sShootAt = 151;
     ReplayShowFull(b, 0);
     Write("overlay_forward.png");
