@@ -115,16 +115,25 @@ inline float SquaredLength(const Vector_t& v) { return (v.x * v.x + v.y * v.y) +
 
 // Divides v by the root of its squared length sq. The two squared lengths whose root rounds to exactly 1 (1 and kSqRootOne) divide by 1, which leaves
 // v as it is; they take no branch of their own, as which of them comes up is hard to predict.
-// The root is taken in single precision: a correctly rounded float root equals the double
-// root rounded to float.
+// The correctly rounded single-precision root (which equals the double root rounded to float),
+// as the processor's instruction: no library call or errno test for negative input.
+inline float Root(float sq)
+{
+#if defined(__SSE__)
+    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(sq)));
+#else
+    return std::sqrt(sq);
+#endif
+}
+
 inline void DivideByLength(Vector_t* v, float sq)
 {
-    float len = std::sqrt(sq);
+    float len = Root(sq);
     Store(v, ToLanes(*v) / Splat(len));  // v->x / len, v->y / len, v->z / len in one division
 }
 
 // NormalizeVector of lanes.
-inline Lanes NormalizeLanes(Lanes v) { return v / Splat(std::sqrt(DotLanes(v, v))); }
+inline Lanes NormalizeLanes(Lanes v) { return v / Splat(Root(DotLanes(v, v))); }
 
 // NormalizeVector of a slot.
 inline void NormalizeSlot(Vector_t* v) { StoreSlot(v, NormalizeLanes(LoadSlot(*v))); }
