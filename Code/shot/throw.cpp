@@ -236,12 +236,7 @@ static bool Aiming(_MYBOWLER* bowler, ThrowPauseSetup pauseSetup)
     return true;
 }
 
-struct ShotValues {
-    float x, vx, speed, spin;
-    int aiBall;
-};
-
-static void ComputerChoice(_MYBOWLER* bowler, ShotValues* shot)
+static void ComputerChoice(_MYBOWLER* bowler, ThrowShotValues* shot)
 {
     BallRollAI(static_cast<short>(StandingMask(bowler)), shot->x, shot->vx, shot->speed, shot->spin, shot->aiBall,
                bowler->aiType, bowler->cpuSkill);
@@ -291,9 +286,8 @@ static BallPhysicsInfo* HumanBallPhysics(const _MYBOWLER* bowler)
     return &aBalls[ball].physics;
 }
 
-// The starting values, the replay entry and the whole simulation; returns the post-shot frame.
-static int Release(_MYBOWLER* bowler, ShotValues shot, ThrowMessageCallback postShot,
-                   ThrowReplayTextCallback replayText)
+int ThrowRelease(_MYBOWLER* bowler, ThrowShotValues shot, ThrowMessageCallback postShot,
+                 ThrowReplayTextCallback replayText)
 {
     const int mask = StandingMask(bowler);
     BallPhysicsInfo* physics = nullptr;
@@ -417,7 +411,7 @@ int Throw(_MYBOWLER* bowler, ThrowPauseSetup pauseSetup, ThrowMessageCallback pr
     if (preShot && preShot(bowler) && !Intro(bowler))
         return 0;
 
-    ShotValues shot = {0.0f, 0.0f, 0.0f, 0.0f, 0};
+    ThrowShotValues shot = {0.0f, 0.0f, 0.0f, 0.0f, 0};
     if (bowler->aiType == AI_HUMAN) {
         if (!Aiming(bowler, pauseSetup))
             return 0;
@@ -426,7 +420,7 @@ int Throw(_MYBOWLER* bowler, ThrowPauseSetup pauseSetup, ThrowMessageCallback pr
     }
     if (!Approach(bowler, pauseSetup))
         return 0;
-    const int postFrame = Release(bowler, shot, postShot, replayText);
+    const int postFrame = ThrowRelease(bowler, shot, postShot, replayText);
     if (!RollDisplay(bowler, pauseSetup, postShot, postFrame))
         return 0;
     const bool played = Reaction(bowler, pauseSetup);

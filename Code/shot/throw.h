@@ -64,6 +64,16 @@ void ThrowExitGame(int);
 void SaveAudioOptions(int);
 void ThrowSetMusicVolume(int);
 
+// The computer's choice (unused for a human, whose values come from the aim and the meters).
+struct ThrowShotValues {
+    float x, vx, speed, spin;
+    int aiBall;  // aAIBallData index
+};
+// The release step: the starting values, the replay entry, the whole simulation, the roll sound,
+// the pin-sound frames, the playback start and the reaction's load; returns the post-shot frame.
+int ThrowRelease(_MYBOWLER* bowler, ThrowShotValues shot, ThrowMessageCallback postShot,
+                 ThrowReplayTextCallback replayText);
+
 // The recorded frame at which the roll display calls the post-shot callback (0: never), from the
 // recording just made: 120 after the last pin hit but 6 before the end, else the back-wall hit,
 // else the ball's passing the end of the lane.
