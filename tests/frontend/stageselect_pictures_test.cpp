@@ -125,12 +125,10 @@ TEST_F(StageSelectPictures, StillLockedAndTurning)
 // Every face open, each box turned to the front on both faces, drawn as one sheet.
 TEST_F(StageSelectPictures, TheSixteenFaces)
 {
-    RwCamera* camera = menu.bundle.camera;
     const std::string path = (dir / "stageselect_faces.png").string();
     std::filesystem::remove(path);
     PCGetConfig().screenshots = {{static_cast<long>(VIGetPresentCount()) + 1, path}};
-    RenderStart(&menu.bundle, 1);
-    (void)camera;
+    RenderStart(menu.bundle, 1);
     for (int box = 0; box < STAGESELECT_BOXES; box++)
         for (int face = 0; face < STAGESELECT_FACES; face++) {
             RwTexture* t = pStageSelectMaps[box][face];
@@ -141,7 +139,7 @@ TEST_F(StageSelectPictures, TheSixteenFaces)
             RenderQuad(t, x + 0.005f, y + 0.005f, x + 0.245f, y + 0.005f, x + 0.005f, y + 0.245f, x + 0.245f,
                        y + 0.245f, &white, nullptr, 0);
         }
-    RenderEnd(&menu.bundle, 1);
+    RenderEnd(menu.bundle, 1);
     shot = RtPNGImageRead(path.c_str());
     ASSERT_NE(shot, nullptr);
 }

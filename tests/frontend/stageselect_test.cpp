@@ -332,7 +332,7 @@ TEST_F(StageSelectTest, CancelKeepsTheLevelAndReentryStartsAfresh)
         EXPECT_NEAR(m->pos.z, loaded[box].pos.z, 1e-3f);
         EXPECT_NEAR(m->at.y, loaded[box].at.y, 1e-5f);
     }
-    const RwMatrix* camera = RwFrameGetMatrix(RwCameraGetFrame(menu.bundle.camera));
+    const RwMatrix* camera = RwFrameGetMatrix(RwCameraGetFrame(menu.bundle->camera));
     EXPECT_EQ(camera->pos.z, -950.0f);
 }
 
