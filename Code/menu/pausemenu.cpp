@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "GCN/audio.h"
+#include "frontend/autosave.h"
 #include "bowler/bowler.h"
 #include "rwcore.h"
 #include "menu/fade.h"

@@ -8,6 +8,7 @@
 #include "GCN/memcard.h"
 #include "bowler/bowler.h"
 #include "bowler/hanim.h"
+#include "frontend/autosave.h"
 #include "match/camera.h"
 #include "match/letterfx.h"
 #include "match/replay.h"

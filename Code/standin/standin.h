@@ -52,12 +52,6 @@ void PracticeRenderReflectedSelectionTorus(int pin);
 
 // --- front end and memory card ----------------------------------------------------------------
 extern _BSPWorld* IntroWorldPointer;
-// 0 when no auto-save dialog runs.
-int AutoSaveGetStatus();
-// Tests: the status AutoSaveGetStatus answers.
-void StandinSetAutoSaveStatus(int status);
-// The per-frame step of the auto-save dialogs (none run here).
-void AutoSaveHandle(_MYBOWLER* bowler);
 // The menu backdrop's scrolling full-screen drawing (white with the given alpha).
 void RenderMainMenuBackgroundTiles(_BSPWorld* world, RwTexture* tile, int alpha);
 extern int LastMainMenuButton;

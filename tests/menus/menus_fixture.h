@@ -1,6 +1,7 @@
 // Fixture for the menu tests: scripted controllers, displayed frames through the frame hub, and
 // the interface sounds played (a scratch front-end bank whose entries are told apart by index).
 #pragma once
+#include "frontend/autosave.h"
 #include "GCN/audio.h"
 #include "GCN/gcn.h"
 #include "GCN/pad.h"
@@ -95,7 +96,7 @@ protected:
         GameMode = GM_OPENPLAY;
         FadeSetState(FADE_IDLE);
         GameErrorMenuDeactivate(0);
-        StandinSetAutoSaveStatus(0);
+        AutoSaveExit(0);
         PauseMenuActive = PauseSubMenuActive = 0;
         ScreenFunctionCallback = nullptr;
         MenuButtonHelpSelected = 0;

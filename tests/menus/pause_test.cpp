@@ -127,7 +127,7 @@ TEST_F(Pause, NoPauseDuringAFadeOutADialogTheDemoOrAFrontEndScreen)
     };
     for (const Gate& g : gates) {
         FadeSetState(g.fade);
-        StandinSetAutoSaveStatus(g.autoSave);
+        g.autoSave ? InitializeAutoSaveMenu(0) : AutoSaveExit(0);
         GameMode = g.mode;
         PressAndRun("1 Start");
         EXPECT_EQ(PauseMenuIsPaused(), 0) << g.name;
@@ -135,17 +135,17 @@ TEST_F(Pause, NoPauseDuringAFadeOutADialogTheDemoOrAFrontEndScreen)
     }
     // A pause that is open stays drawn but takes no input while a dialog runs.
     FadeSetState(FADE_IDLE);
-    StandinSetAutoSaveStatus(0);
+    AutoSaveExit(0);
     GameMode = GM_OPENPLAY;
     PressAndRun("1 Start");
     ASSERT_EQ(PauseMenuIsPaused(), 1);
     PressAndRun("1 -");
-    StandinSetAutoSaveStatus(1);
+    InitializeAutoSaveMenu(0);
     RwTraceClear();
     PressAndRun("1 Start");
     EXPECT_EQ(PauseMenuIsPaused(), 1);
     EXPECT_FALSE(Quads().empty());
-    StandinSetAutoSaveStatus(0);
+    AutoSaveExit(0);
     // Without a bowler nobody can pause.
     PauseMenuEnd(0);
     Hold("1 Start");

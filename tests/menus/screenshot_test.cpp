@@ -1,6 +1,7 @@
 // Headless GL pictures of the five preset styles and of the pause menu over a test scene, with the
 // fonts and box textures of the generated disc. The pictures land in screenshots/menus/ of the
 // build folder; the checks make sure each box really covers its part of the scene.
+#include "frontend/autosave.h"
 #include "GCN/dlfs.h"
 #include "GCN/gcn.h"
 #include "bowler/bowler.h"
@@ -169,7 +170,7 @@ TEST_F(MenuPictures, PauseMenuOverADarkenedScene)
     PauseMenuInsertItem(u"Quit Game", Nothing);
     PauseMenuActivate(0, 0);
     GameMode = GM_OPENPLAY;
-    StandinSetAutoSaveStatus(0);
+    AutoSaveExit(0);
     _MYBOWLER bowler{};
     bowler.pad = PADID_1;
     totalTime = 30.0f;

@@ -2,6 +2,7 @@
 // two-click meter at three moments, the spin meter at 10 and 100 percent for both hands, the
 // ball selection page with three balls, and every ball side by side. The pictures land in
 // screenshots/shot/ of the build folder; the checks make sure each overlay really drew.
+#include "frontend/autosave.h"
 #include "engine/engine_fixture.h"
 
 #include "GCN/dlfs.h"
@@ -271,7 +272,7 @@ TEST_F(ShotPictures, SpinMeterForBothHands)
 TEST_F(ShotPictures, BallPageWithThreeBalls)
 {
     GameMode = GM_OPENPLAY;
-    StandinSetAutoSaveStatus(0);
+    AutoSaveExit(0);
     PauseMenuCreate(u"Game Paused");
     for (BallEnum b : {0, 7, 10, 8}) {
         bowler.ball = b;
