@@ -14,6 +14,7 @@
 #include "shot/aim.h"
 #include "shot/ai.h"
 #include "shot/ballmove.h"
+#include "stages/bwlalley.h"
 #include "standin/standin.h"
 
 #include <cstring>

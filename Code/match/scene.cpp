@@ -16,6 +16,7 @@
 #include "shot/ball.h"
 #include "shot/pinwindow.h"
 #include "shot/meter.h"
+#include "stages/bwlalley.h"
 #include "standin/stages/stage.h"
 #include "standin/standin.h"
 #include "text/font.h"

@@ -21,7 +21,10 @@
 #include "shot/ballmove.h"
 #include "shot/meter.h"
 #include "shot/pinwindow.h"
-#include "standin/stages/alleyneighbours.h"
+#include "match/fakebowlers.h"
+#include "match/replay.h"
+#include "match/replayview.h"
+#include "standin/standin.h"
 
 #include <cstdio>
 
@@ -41,7 +44,7 @@ RpClump* DeadLanePins[ALLEY_SIDE_LANE_PINS];
 RpClump* DeadLaneReflectedPins[ALLEY_SIDE_LANE_PINS];
 RpAtomic* PinLODAtomic = nullptr;
 
-const float AlleyLaneOffset[ALLEY_SIDE_LANES] = {68.5f,  130.0f,  198.5f, 260.0f,  328.5f,  390.0f, 458.5f,
+const float AlleyLaneOffset[ALLEY_SIDE_LANES] = {68.5f,  130.0f,  198.5f,  260.0f,  328.5f,  390.0f, 458.5f,
                                                  -61.5f, -130.0f, -191.5f, -260.0f, -321.5f, -390.0f};
 
 static RpClump* sGlass = nullptr;
@@ -57,9 +60,9 @@ static _BSPWorld sShadowWorld;
 static RpClump* sLODClump = nullptr;
 
 static const char* const kTextures[] = {
-    "ALLEYENV", "BANNERS", "BWALLA",   "CONCESS",  "DIAMCARP", "DIVEND",   "DIVIDER", "FLORTILE", "GUTTER",
-    "LANEWOOD", "LEAVES",  "MONITOR",  "PAUSE",    "PROPS",    "RETCOLOR", "SCORTABL", "SCRCARD", "SCRCARD2",
-    "SIDEWALL", "STARS",   "TILEA",    "TILEB",    "TREEBRK1", "WALLLINE", "WDIVEND",  "WIDEDIV",
+    "ALLEYENV", "BANNERS", "BWALLA",  "CONCESS", "DIAMCARP", "DIVEND",   "DIVIDER",  "FLORTILE", "GUTTER",
+    "LANEWOOD", "LEAVES",  "MONITOR", "PAUSE",   "PROPS",    "RETCOLOR", "SCORTABL", "SCRCARD",  "SCRCARD2",
+    "SIDEWALL", "STARS",   "TILEA",   "TILEB",   "TREEBRK1", "WALLLINE", "WDIVEND",  "WIDEDIV",
 };
 
 // --- small helpers ----------------------------------------------------------------------------
@@ -220,10 +223,7 @@ static RpClump* Model(const char* file, int addToWorld)
     return CreateClump(Path("ART\\"), Path(file), &GeometryWorld, addToWorld);
 }
 
-static void FrameAt(RpClump* clump, float x, float y, float z)
-{
-    ClumpTranslate(clump, x, y, z, rwCOMBINEREPLACE);
-}
+static void FrameAt(RpClump* clump, float x, float y, float z) { ClumpTranslate(clump, x, y, z, rwCOMBINEREPLACE); }
 
 // The next instance slot of a layout walk: the clone of the model at the placeholder's world
 // transform. Walks stop at the arrays' size.

@@ -109,6 +109,3 @@ struct StandinSplash {
     int night;
 };
 std::vector<StandinSplash>& StandinSplashes();
-
-// --- the indoor alley's pinsetter housing (until the alley lands) -----------------------------
-extern RpClump* DummyBox;

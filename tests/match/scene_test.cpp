@@ -228,17 +228,18 @@ TEST_F(SceneTest, LoadAndUnloadRunInOrderAndGiveEverythingBack)
     BowlerLoadModelFiles();
     Bowler(0, BOWLER_BOB, AI_HUMAN);
     // The font dictionary outlives the scene: made before counting.
-    Font_Load(FONT_FRESCPT);
+    Font_Load(FONT_LUCIDA);
     Font_UnloadNonResident();
     Bowlers[1].ball = 2;  // a slot not in use still gets the stage ball
     const long before = LiveBlocks();
-    CurrentLevel = 0;
-    Record(0);
+    // A stand-in stage's level (the indoor alley has tests of its own).
+    CurrentLevel = LEVEL_PIRATESHIP;
+    Record(LEVEL_PIRATESHIP);
     LoadSceneAssets();
-    EXPECT_EQ(sCalls, (std::vector<std::string>{"textures 0", "geometry 0", "postload 0"}));
+    EXPECT_EQ(sCalls, (std::vector<std::string>{"textures 2", "geometry 2", "postload 2"}));
     EXPECT_NE(AimSpline, nullptr);
     for (const _MYBOWLER& b : Bowlers)
-        EXPECT_EQ(b.ball, 5);
+        EXPECT_EQ(b.ball, 7);
     ASSERT_NE(GeometryWorld.world, nullptr);
     EXPECT_NE(GeometryWorld.camera, nullptr);
     EXPECT_NE(GeometryWorld.ambient, nullptr);
@@ -252,7 +253,7 @@ TEST_F(SceneTest, LoadAndUnloadRunInOrderAndGiveEverythingBack)
                          EnvMap2, PCCircle, EnvMap, ScoreRing})
         EXPECT_NE(t, nullptr);
     EXPECT_EQ(RwTextureGetFilterMode(PCCircle), rwFILTERLINEAR);
-    EXPECT_NE(aBalls[5].ball, nullptr);
+    EXPECT_NE(aBalls[7].ball, nullptr);
     EXPECT_NE(AimArrow, nullptr);
     EXPECT_NE(NumLetters, 0);
     EXPECT_GT(aAIData[0].count, 0);
@@ -269,7 +270,7 @@ TEST_F(SceneTest, LoadAndUnloadRunInOrderAndGiveEverythingBack)
     StandinTraceClear();
     UnloadSceneAssets();
     Font_UnloadNonResident();
-    EXPECT_EQ(sCalls, (std::vector<std::string>{"unload 0"}));
+    EXPECT_EQ(sCalls, (std::vector<std::string>{"unload 2"}));
     EXPECT_EQ(AimSpline, nullptr);
     EXPECT_EQ(GeometryWorld.world, nullptr);
     EXPECT_EQ(GeometryWorld.camera, nullptr);
@@ -279,7 +280,7 @@ TEST_F(SceneTest, LoadAndUnloadRunInOrderAndGiveEverythingBack)
         EXPECT_EQ(RealPins[i], nullptr);
     EXPECT_EQ(PinAlphaMask, nullptr);
     EXPECT_EQ(PauseCard, nullptr);
-    EXPECT_EQ(aBalls[5].ball, nullptr);
+    EXPECT_EQ(aBalls[7].ball, nullptr);
     EXPECT_EQ(ShadowObjects[0].inUse, 0);
     EXPECT_EQ(LiveBlocks(), before) << "every engine object and texture of the scene is freed";
 

@@ -596,7 +596,6 @@ static void StandinBowlerReaction(int level, _MYBOWLER* bowler)
     void Render##V##WorldMultiplePinViews(_MYBOWLER* b, int i) { StandinMultiplePinViews(N, b, i); }                   \
     int Render##V##Flyby(_MYBOWLER* b, int mask) { return StandinFlyby(N, b, mask); }
 
-STANDIN_INDOOR(BowlingAlley, LEVEL_BOWLINGALLEY)
 STANDIN_INDOOR(AlienBowl, LEVEL_ALIENBOWL)
 STANDIN_OUTDOOR(PirateShip, Pirate, LEVEL_PIRATESHIP)
 STANDIN_OUTDOOR(PirateNight, PirateNight, LEVEL_PIRATENIGHT)

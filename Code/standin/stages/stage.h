@@ -29,7 +29,6 @@ struct _MYBOWLER;
     void Render##V##WorldMultiplePinViews(_MYBOWLER* bowler, int unused);                                              \
     int Render##V##Flyby(_MYBOWLER* bowler, int mask);
 
-STANDIN_INDOOR_STAGE(BowlingAlley)
 STANDIN_INDOOR_STAGE(AlienBowl)
 STANDIN_OUTDOOR_STAGE(PirateShip, Pirate)
 STANDIN_OUTDOOR_STAGE(PirateNight, PirateNight)

@@ -54,9 +54,9 @@ enum RoomMat {
 
 std::vector<MkMaterial> RoomMaterials(bool mirror)
 {
-    const char* names[M_COUNT] = {"",         "LANEWOOD", "GUTTER",   "DIVIDER", "WIDEDIV", "DIVEND",
-                                  "WDIVEND",  "DIAMCARP", "BWALLA",   "SIDEWALL", "BANNERS", "STARS",
-                                  "WALLLINE", "CONCESS",  "LEAVES",   "TREEBRK1", "PROPS",   "LANEWOOD"};
+    const char* names[M_COUNT] = {"",         "LANEWOOD", "GUTTER", "DIVIDER",  "WIDEDIV", "DIVEND",
+                                  "WDIVEND",  "DIAMCARP", "BWALLA", "SIDEWALL", "BANNERS", "STARS",
+                                  "WALLLINE", "CONCESS",  "LEAVES", "TREEBRK1", "PROPS",   "LANEWOOD"};
     std::vector<MkMaterial> out(M_COUNT);
     for (int i = 0; i < M_COUNT; i++)
         out[i].texture = names[i];
@@ -249,8 +249,7 @@ bool EmitClump(RpClump* clump, std::vector<u8>* out, std::string* error)
     return true;
 }
 
-bool EmitWorld(const MkMesh& mesh, const std::vector<MkMaterial>& materials, std::vector<u8>* out,
-               std::string* error)
+bool EmitWorld(const MkMesh& mesh, const std::vector<MkMaterial>& materials, std::vector<u8>* out, std::string* error)
 {
     RpWorld* w = MkMeshToWorld(mesh, materials, true, false);
     if (!w) {
@@ -370,7 +369,8 @@ bool BuildAlleyPin(const MkRequest& req, std::vector<u8>* out, std::string* erro
     white.colour = {242, 240, 232, 255};
     red.colour = {196, 22, 26, 255};
     MkMesh pin;
-    const float bands[][3] = {{0.0f, 10.6f, 0}, {10.6f, 11.0f, 1}, {11.0f, 11.5f, 0}, {11.5f, 11.9f, 1}, {11.9f, 15.0f, 0}};
+    const float bands[][3] = {
+        {0.0f, 10.6f, 0}, {10.6f, 11.0f, 1}, {11.0f, 11.5f, 0}, {11.5f, 11.9f, 1}, {11.9f, 15.0f, 0}};
     if (detail >= 3)
         pin = MkLathe(kPinProfile, s, 0);
     else
