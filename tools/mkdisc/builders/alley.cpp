@@ -20,6 +20,7 @@
 #include "modelkit.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -62,8 +63,8 @@ std::vector<MkMaterial> RoomMaterials(bool mirror)
         out[i].texture = names[i];
     // The lanes and the approach let the mirror show through them.
     if (!mirror) {
-        out[M_LANEWOOD].colour = {255, 255, 255, 178};
-        out[M_APPROACH].colour = {255, 255, 255, 190};
+        out[M_LANEWOOD].colour = {255, 255, 255, 150};
+        out[M_APPROACH].colour = {255, 255, 255, 170};
         out[M_GUTTER].colour = {255, 255, 255, 215};
     }
     return out;
@@ -100,11 +101,16 @@ void Flat(MkMesh* m, float x0, float x1, float z0, float z1, float y, int mat, R
 void WallZ(MkMesh* m, float x0, float x1, float y0, float y1, float z, float nz, int mat, RwRGBA c, float us = 1,
            float vs = 1)
 {
+    // Texture u runs to the viewer's right (world +x shows on the left of a camera looking +z).
+    if (nz < 0)
+        std::swap(x0, x1);
     Face(m, {x0, y1, z}, {x1, y1, z}, {x1, y0, z}, {x0, y0, z}, {0, 0, nz}, mat, c, us, vs);
 }
 void WallX(MkMesh* m, float z0, float z1, float y0, float y1, float x, float nx, int mat, RwRGBA c, float us = 1,
            float vs = 1)
 {
+    if (nx > 0)
+        std::swap(z0, z1);
     Face(m, {x, y1, z0}, {x, y1, z1}, {x, y0, z1}, {x, y0, z0}, {nx, 0, 0}, mat, c, us, vs);
 }
 
@@ -306,7 +312,7 @@ bool BuildAlley(const MkRequest& req, std::vector<u8>* out, std::string* error)
                  -200, -5.9f, (i + 1) % 2, white);
         Flat(&m, kRoomLeft, kRoomRight, -200, -191, -5.9f, 2, white, 19, 1);
     } else if (kind == "wood") {
-        materials = {Textured("LANEWOOD", {255, 255, 255, 200})};
+        materials = {Textured("LANEWOOD", {255, 255, 255, 165})};
         Flat(&m, -kHalf, kHalf, kPlaced, kPlaced + kDeck, 0.0f, 0, white, 1, 12);
         prelit = false;
         lit = true;
