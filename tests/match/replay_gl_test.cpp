@@ -169,7 +169,8 @@ struct ReplayPictures : BowlerWorld {
 
 TEST_F(ReplayPictures, OverlayWithTheForwardButtonLit)
 {
-    Stage(0);
+    // A level the stand-in stage still serves: its lane runs behind the overlay.
+    Stage(LEVEL_PIRATESHIP);
     Bowl(6.0f, -0.1f);
     // Forward held; the picture is of the 150th frame.
     Script("1 X\n");
