@@ -175,6 +175,20 @@ TEST_F(GLPixelTest, GatheredDrawsKeepTheirOrderTexturesAndGaps)
         }
         ASSERT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4));
     }
+    // A triangle list drawn as it is, then one drawn by index, side by side.
+    for (float x0 : {0.0f, 400.0f}) {
+        RwIm2DVertex v[3] = {};
+        const float xs[3] = {x0, x0, x0 + 200.0f}, ys[3] = {420.0f, 480.0f, 420.0f};
+        for (int i = 0; i < 3; i++) {
+            RwIm2DVertexSetScreenX(&v[i], xs[i]);
+            RwIm2DVertexSetScreenY(&v[i], ys[i]);
+            RwIm2DVertexSetIntRGBA(&v[i], 255, 255, 0, 255);
+        }
+        if (x0 == 0.0f)
+            ASSERT_TRUE(RwIm2DRenderPrimitive(rwPRIMTYPETRILIST, v, 3));
+        else
+            ASSERT_TRUE(RwIm2DRenderTriangle(v, 3, 0, 1, 2));
+    }
     RwCameraEndUpdate(cam);
     ShowAndCapture("gl_gathered.png");
 
@@ -184,5 +198,8 @@ TEST_F(GLPixelTest, GatheredDrawsKeepTheirOrderTexturesAndGaps)
     ExpectPixel(100, 350, 255, 255, 255);
     ExpectPixel(300, 350, 0, 0, 0);  // between the strips
     ExpectPixel(500, 350, 255, 255, 255);
+    ExpectPixel(20, 430, 255, 255, 0);   // the list drawn as it is
+    ExpectPixel(420, 430, 255, 255, 0);  // and the one drawn by index
+    ExpectPixel(300, 430, 0, 0, 0);
     RwTextureDestroy(tex);
 }

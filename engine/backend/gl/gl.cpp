@@ -514,7 +514,8 @@ struct Batch2D {
 
 Batch2D sBatch;
 std::vector<Vertex> sBatchVerts;
-std::vector<GLuint> sBatchIndices;
+std::vector<GLuint> sBatchIndices;  // only once a draw of the batch needs them
+bool sBatchIndexed = false;
 
 bool Joined(GLenum mode) { return mode == GL_TRIANGLE_STRIP || mode == GL_TRIANGLE_FAN || mode == GL_LINE_STRIP; }
 
@@ -543,12 +544,13 @@ void FlushBatch()
         glEnable(GL_PRIMITIVE_RESTART);
         glPrimitiveRestartIndex(kRestartIndex);
     }
-    StreamDraw(sBatch.mode, sBatchVerts.data(), sBatchVerts.size(), sBatchIndices.data(), sBatchIndices.size(),
-               GL_UNSIGNED_INT);
+    StreamDraw(sBatch.mode, sBatchVerts.data(), sBatchVerts.size(), sBatchIndexed ? sBatchIndices.data() : nullptr,
+               sBatchIndices.size(), GL_UNSIGNED_INT);
     if (Joined(sBatch.mode))
         glDisable(GL_PRIMITIVE_RESTART);
     sBatchVerts.clear();
     sBatchIndices.clear();
+    sBatchIndexed = false;
 }
 
 // --- backend entry points ------------------------------------------------------------------------
@@ -592,6 +594,7 @@ RwBool Open()
     sShown = nullptr;
     sBatchVerts.clear();
     sBatchIndices.clear();
+    sBatchIndexed = false;
     return TRUE;
 }
 
@@ -599,6 +602,7 @@ void Close()
 {
     sBatchVerts.clear();
     sBatchIndices.clear();
+    sBatchIndexed = false;
     StreamClose(sStreamVerts);
     StreamClose(sStreamIndices);
     glDeleteVertexArrays(1, &sStreamVao);
@@ -761,10 +765,18 @@ void Draw2D(RwPrimitiveType t, const RwIm2DVertex* v, RwInt32 n, const RwImVerte
             if (tex->pixels && g->uploaded != tex->generation)
                 Upload(tex);
         }
-    } else if (Joined(mode)) {
-        sBatchIndices.push_back(kRestartIndex);
     }
     const GLuint base = static_cast<GLuint>(sBatchVerts.size());
+    // Lists of draws without indices go out as they are; indices start with the first draw
+    // that needs them (its own, or a join), numbering the vertices gathered before it.
+    if (!sBatchIndexed && (idx || Joined(mode))) {
+        sBatchIndices.resize(base);
+        for (GLuint i = 0; i < base; i++)
+            sBatchIndices[i] = i;
+        sBatchIndexed = true;
+    }
+    if (base > 0 && Joined(mode))
+        sBatchIndices.push_back(kRestartIndex);
     sBatchVerts.resize(base + static_cast<size_t>(n));
     Vertex* out = sBatchVerts.data() + base;
     for (RwInt32 i = 0; i < n; i++) {
@@ -776,6 +788,8 @@ void Draw2D(RwPrimitiveType t, const RwIm2DVertex* v, RwInt32 n, const RwImVerte
         o.u = v[i].u;
         o.v = v[i].v;
     }
+    if (!sBatchIndexed)
+        return;
     const size_t first = sBatchIndices.size();
     if (idx) {
         sBatchIndices.resize(first + static_cast<size_t>(ni));
