@@ -41,12 +41,12 @@ char16_t MessageSpace[THROW_MESSAGE_LENGTH];
 int ReplayShown = 0;
 float TestTrans = 5.0f;
 
-static PinPositionTable* sThrowPinPositions = nullptr;
+static PinPositionTable* ThrowPinPositions = nullptr;
 
 enum { kApproachCamSchemes = 7, kBallCamSchemes = 6, kPinCamSchemes = 5 };
-static const char16_t* sApproachCamSchemeStrings[kApproachCamSchemes];
-static const char16_t* sBallCamSchemeStrings[kBallCamSchemes];
-static const char16_t* sPinCamSchemeStrings[kPinCamSchemes];
+static const char16_t* aApproachCamSchemeStrings[kApproachCamSchemes];
+static const char16_t* aBallCamSchemeStrings[kBallCamSchemes];
+static const char16_t* aPinCamSchemeStrings[kPinCamSchemes];
 
 static const TextStringIndex kApproachCamSchemeTexts[kApproachCamSchemes] = {185, 186, 187, 188, 189, 190, 191};
 static const TextStringIndex kBallCamSchemeTexts[kBallCamSchemes] = {185, 186, 187, 192, 193, 194};
@@ -458,8 +458,8 @@ void ThrowHandleSpecial(_MYBOWLER* bowler, ThrowPauseSetup pauseSetup)
     }
 }
 
-void ThrowSetPinTable(float* table) { sThrowPinPositions = reinterpret_cast<PinPositionTable*>(table); }
-float* ThrowGetPinTable() { return reinterpret_cast<float*>(sThrowPinPositions); }
+void ThrowSetPinTable(float* table) { ThrowPinPositions = reinterpret_cast<PinPositionTable*>(table); }
+float* ThrowGetPinTable() { return reinterpret_cast<float*>(ThrowPinPositions); }
 
 // --- the message box ----------------------------------------------------------------------
 
@@ -507,18 +507,18 @@ static void FillNames(const char16_t** names, const TextStringIndex* texts, int 
 
 void ThrowAudioSetup(int)
 {
-    FillNames(sApproachCamSchemeStrings, kApproachCamSchemeTexts, kApproachCamSchemes);
-    FillNames(sBallCamSchemeStrings, kBallCamSchemeTexts, kBallCamSchemes);
-    FillNames(sPinCamSchemeStrings, kPinCamSchemeTexts, kPinCamSchemes);
+    FillNames(aApproachCamSchemeStrings, kApproachCamSchemeTexts, kApproachCamSchemes);
+    FillNames(aBallCamSchemeStrings, kBallCamSchemeTexts, kBallCamSchemes);
+    FillNames(aPinCamSchemeStrings, kPinCamSchemeTexts, kPinCamSchemes);
     PauseSubMenuCreate(TextGetString(kTextGameOptions), 0.555f);
     PauseSubMenuInsertItemToggle(TextGetString(kTextMusic), &MusicScheme, 2, aMusicSchemeStrings, ThrowSetMusicVolume);
     PauseSubMenuInsertItemInteger(TextGetString(kTextMusicVolume), &MusicVolume, 0, 20, ThrowSetMusicVolume);
     PauseSubMenuInsertItemInteger(TextGetString(kTextSfxVolume), &EffectVolume, 0, 20, ThrowSetMusicVolume);
     PauseSubMenuInsertItemToggle(TextGetString(kTextBowlerCamera), &ApproachCamScheme, kApproachCamSchemes,
-                                 sApproachCamSchemeStrings, nullptr);
-    PauseSubMenuInsertItemToggle(TextGetString(kTextBallCamera), &BallCamScheme, kBallCamSchemes, sBallCamSchemeStrings,
+                                 aApproachCamSchemeStrings, nullptr);
+    PauseSubMenuInsertItemToggle(TextGetString(kTextBallCamera), &BallCamScheme, kBallCamSchemes, aBallCamSchemeStrings,
                                  nullptr);
-    PauseSubMenuInsertItemToggle(TextGetString(kTextPinCamera), &PinCamScheme, kPinCamSchemes, sPinCamSchemeStrings,
+    PauseSubMenuInsertItemToggle(TextGetString(kTextPinCamera), &PinCamScheme, kPinCamSchemes, aPinCamSchemeStrings,
                                  nullptr);
     PauseSubMenuInsertItem(TextGetString(kTextDone), SaveAudioOptions);
     PauseSubMenuActivate(0);
@@ -546,11 +546,11 @@ const char16_t* const* ThrowCameraSchemeNames(int which)
 {
     switch (which) {
     case 0:
-        return sApproachCamSchemeStrings;
+        return aApproachCamSchemeStrings;
     case 1:
-        return sBallCamSchemeStrings;
+        return aBallCamSchemeStrings;
     case 2:
-        return sPinCamSchemeStrings;
+        return aPinCamSchemeStrings;
     default:
         return nullptr;
     }
