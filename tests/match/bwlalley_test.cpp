@@ -109,7 +109,48 @@ struct AlleyTest : BowlerWorld {
     static RwV3d Position(RpAtomic* atomic) { return RwFrameGetLTM(RpAtomicGetFrame(atomic))->pos; }
 };
 
+std::vector<std::string> sOpened;  // files the geometry loader opened, in order
+rwFnFopen sOpen = nullptr;
+void* RecordOpen(const RwChar* name, const RwChar* access)
+{
+    sOpened.push_back(name);
+    return sOpen(name, access);
+}
+
 }  // namespace
+
+TEST_F(AlleyTest, TheGeometryLoaderReadsItsModelsInOrder)
+{
+    sOpened.clear();
+    SceneStages[0].loadGeometry = [] {
+        RwFileFunctions* files = RwOsGetFileInterface();
+        sOpen = files->rwfopen;
+        files->rwfopen = RecordOpen;
+        sAlley.loadGeometry();
+        files->rwfopen = sOpen;
+    };
+    LoadSceneAssets();
+    SceneStages[0] = sAlley;
+    const std::vector<std::string> stage = {
+        "ART\\BWLALLEY\\LANE8.BSP",    "ART\\ALIENBWL\\LANE7PRJ.BSP",   "ART\\BWLALLEY\\BRETURNS.DFF",
+        "ART\\BWLALLEY\\FLOOR.DFF",    "ART\\BWLALLEY\\GUTTERS2.DFF",   "ART\\BWLALLEY\\LOWPIN.DFF",
+        "ART\\BWLALLEY\\MONITORS.DFF", "ART\\BWLALLEY\\PINLOD1.DFF",    "ART\\BWLALLEY\\PINLOD2.DFF",
+        "ART\\BWLALLEY\\PINLOD3.DFF",  "ART\\BWLALLEY\\PINSORT.DFF",    "ART\\BWLALLEY\\GLASS.DFF",
+        "ART\\BWLALLEY\\MARKERS.DFF",  "ART\\BWLALLEY\\REFLECTED2.DFF", "ART\\BWLALLEY\\TABLES.DFF",
+        "ART\\BWLALLEY\\WOOD3.DFF",    "ART\\BWLALLEY\\BRETURN.RWS",    "ART\\BWLALLEY\\MONITOR.RWS",
+        "ART\\BWLALLEY\\SCORTABL.RWS",
+    };
+    // The stage's own models, then the shared ones (balls first).
+    std::vector<std::string> own;
+    for (const std::string& name : sOpened)
+        if (name.find("BWLALLEY") != std::string::npos || name.find("ALIENBWL") != std::string::npos)
+            own.push_back(name);
+    EXPECT_EQ(own, stage);
+    ASSERT_GT(sOpened.size(), stage.size());
+    EXPECT_EQ(sOpened[stage.size() - 1], stage.back()) << "the shared models come after the stage's";
+    EXPECT_NE(sOpened.back().find("COMMON"), std::string::npos) << sOpened.back();
+    UnloadSceneAssets();
+}
 
 TEST_F(AlleyTest, LoadsEveryMemberAndGivesEverythingBack)
 {
