@@ -10,6 +10,7 @@
 #include "menu/pausemenu.h"
 #include "shell/input.h"
 #include "shell/random.h"
+#include "frontend/mainmenu.h"  // AutoSaveStatus
 #include "standin/standin.h"
 #include "text/font.h"
 #include "text/textstring.h"

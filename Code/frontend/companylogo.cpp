@@ -9,7 +9,7 @@
 #include "shell/debug.h"
 #include "shell/ortho.h"
 #include "shell/rware.h"
-#include "standin/standin.h"  // IntroWorldPointer
+#include "frontend/mainmenu.h"  // IntroWorldPointer
 
 static RwTexture* CompanyLogoTexture = nullptr;
 static float CompanyLogoTimeOutCount = 0.0f;

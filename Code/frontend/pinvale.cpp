@@ -12,7 +12,7 @@
 #include "shell/input.h"
 #include "shell/main.h"
 #include "shell/ortho.h"
-#include "standin/standin.h"  // IntroWorldPointer
+#include "frontend/mainmenu.h"  // IntroWorldPointer
 #include "text/font.h"
 #include "text/textstring.h"
 

@@ -7,7 +7,7 @@
 #include "frontend/splash.h"
 #include "menu/fade.h"
 #include "shell/ortho.h"
-#include "standin/standin.h"  // IntroWorldPointer
+#include "frontend/mainmenu.h"  // IntroWorldPointer
 
 static RwImage* RenderwareImage = nullptr;
 static RwRaster* RenderwareRaster = nullptr;

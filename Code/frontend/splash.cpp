@@ -11,7 +11,7 @@
 #include "shell/input.h"
 #include "shell/ortho.h"
 #include "shell/rware.h"
-#include "standin/standin.h"  // IntroWorldPointer
+#include "frontend/mainmenu.h"  // IntroWorldPointer
 
 void SplashReadPicture(const char* caller, const char* file, RwImage** image, RwRaster** raster)
 {

@@ -18,7 +18,8 @@
 #include "shell/input.h"
 #include "shell/main.h"
 #include "shell/rware.h"
-#include "standin/standin.h"  // IntroWorldPointer, RenderMainMenuBackgroundTiles, MainMenuGameState
+#include "frontend/mainmenu.h"  // IntroWorldPointer, RenderMainMenuBackgroundTiles, MainMenuGameState
+#include "standin/standin.h"
 #include "text/font.h"
 #include "text/textstring.h"
 

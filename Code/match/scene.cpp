@@ -1,6 +1,8 @@
 // Scene loading: the current stage and the shared match assets.
 #include "match/scene.h"
 
+#include "frontend/mainmenu.h"  // the menu-box textures, read again for the in-match menus
+
 #include "GCN/gcn.h"
 #include "archive/fucuse.h"
 #include "bowler/bowler.h"
@@ -39,10 +41,6 @@ const int SceneLevelFonts[NUM_LEVELS] = {
     FONT_CLOI,    FONT_CLOI,    FONT_DIGITAL, FONT_DIGITAL, FONT_WESTFNT, FONT_WESTFNT, FONT_JAPANFNT, FONT_JAPANFNT,
 };
 const int SceneLevelBalls[NUM_LEVELS] = {5, 6, 7, 7, 8, 8, 11, 11, 9, 9, 10, 10, 13, 13, 12, 12};
-
-RwTexture* BackgroundTile = nullptr;
-RwTexture* BoxCornerTexture = nullptr;
-RwTexture* BoxLineTexture = nullptr;
 
 RwTexture* PauseCard = nullptr;
 RwTexture* ScoreCard = nullptr;

@@ -40,11 +40,6 @@ extern const int SceneLevelBalls[NUM_LEVELS];
 // 1 when the level's number is a stage (0..15).
 inline bool SceneLevelValid(int level) { return level >= 0 && level < NUM_LEVELS; }
 
-// Menu-box textures for the in-match menus (read from the main-menu archive).
-extern RwTexture* BackgroundTile;
-extern RwTexture* BoxCornerTexture;
-extern RwTexture* BoxLineTexture;
-
 // The stage's own textures, set by its textures loader.
 extern RwTexture* PauseCard;
 extern RwTexture* ScoreCard;

@@ -7,8 +7,7 @@
 #include "rwcore.h"
 #include "menu/menu.h"
 #include "shell/ortho.h"
-#include "match/scene.h"
-#include "standin/standin.h"  // the front end: the menu backdrop tiles
+#include "frontend/mainmenu.h"  // the menu backdrop tiles
 
 FadeState FadeStatus = FADE_IDLE;
 float FadeValue = 0.0f;

@@ -13,6 +13,7 @@
 #include "shell/random.h"
 #include "text/textstring.h"
 #include "menu/helpbar.h"
+#include "frontend/mainmenu.h"  // the box frame pieces
 #include "match/scene.h"
 #include "standin/standin.h"
 

@@ -11,6 +11,7 @@
 #include "GCN/memcard.h"
 #include "bowler/bowler.h"
 #include "frontend/companylogo.h"
+#include "frontend/mainmenu.h"
 #include "frontend/pinvale.h"
 #include "frontend/renderware.h"
 #include "frontend/talvo.h"

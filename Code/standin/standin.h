@@ -51,15 +51,22 @@ void PracticeRenderSelectionTorus(int pin);
 void PracticeRenderReflectedSelectionTorus(int pin);
 
 // --- front end and memory card ----------------------------------------------------------------
-extern _BSPWorld* IntroWorldPointer;
-// The menu backdrop's scrolling full-screen drawing (white with the given alpha).
-void RenderMainMenuBackgroundTiles(_BSPWorld* world, RwTexture* tile, int alpha);
-extern int LastMainMenuButton;
-// GameModeID of the game mode chosen in the main menu (10-15); stage select hands it on.
-extern int MainMenuGameState;
-void MenuWorldInit();
-void MainMenuLoadTextures();
-void MainMenuLoadGeometry();
+// The bowler roster of the main menu: its states 2, 3 and 5-13 (one frame of the state) and the
+// actions of its menus.
+void MainMenuRosterState(int mode);
+void MainMenuAddBowler(int item);
+void MainMenuSetLoadMenu(int item);
+void MainMenuSetEditMode(int item);
+void MainMenuSetDeleteMode(int item);
+void MainMenuDeleteBowler(int item);
+void MainMenuSetAddBowler(int item);
+void MainMenuSetSelectSaveSlot(int card);
+void MainMenuSetCharacterSelect(int item);
+void MainMenuSetNameChange(int item);
+void MainMenuSetEditSave(int item);
+// The end of the profile dialogs' format step (the format result).
+enum DEVICERESULT : int;
+void MainMenuFormatCallback(DEVICERESULT result);
 void StageSelectLoadTextures();
 void StageSelectLoadGeometry();
 void CharacterSelectLoadTextures();
@@ -67,10 +74,6 @@ void CharacterSelectLoadGeometry();
 void NameEntryLoadTextures();
 void NameEntryLoadGeometry();
 void NameEntrySetupGeometry();
-void MainMenuInit();
-int MainMenuRender();
-void MainMenuHandle();
-void MainMenuDestroy();
 void StageSelectInit();
 int StageSelectRender();
 void StageSelectHandle();
@@ -86,9 +89,6 @@ void NameEntryDestroy();
 void CreditsInit();
 int CreditsRender();
 void CreditsHandle();
-// Option of the main menu saved in SETTINGS (auto-save 0 off, 1 on); the oil dispersion option
-// is the oil module's (physics/oil.h).
-extern int AutoSaveStatus;
 void LoadScreenDisplay();
 void MemoryCardCheckInit();
 int MemoryCardCheckHandle();

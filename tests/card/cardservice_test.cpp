@@ -1,6 +1,7 @@
 // The card service: the delayed write and callbacks, the queue that drops nothing, insertion and
 // removal, the kill box, the settings auto-load, writes made before quitting, texts.
 #include "GCN/audio.h"
+#include "frontend/mainmenu.h"
 #include "GCN/cardutil.h"
 #include "GCN/gcn.h"
 #include "GCN/memcard.h"

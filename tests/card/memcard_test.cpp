@@ -1,6 +1,7 @@
 // The BOWLERS and SETTINGS files: golden bytes, checksums, damaged records, the safe write and its
 // failure table, existence tests, repairs, erase and format.
 #include "GCN/audio.h"
+#include "frontend/mainmenu.h"
 #include "GCN/gcn.h"
 #include "GCN/memcard.h"
 #include "GCN/texPalette.h"

@@ -5,6 +5,7 @@
 #include "archive/fucuse.h"
 #include "engine/engine_fixture.h"
 #include "frontend/companylogo.h"
+#include "frontend/mainmenu.h"
 #include "frontend/pinvale.h"
 #include "frontend/renderware.h"
 #include "frontend/talvo.h"
@@ -36,7 +37,7 @@ struct IntroPictures : ::testing::Test {
         RwTexDictionarySetCurrent(RwTexDictionaryCreate());
         world.camera = CameraCreate(640, 480, 1);
         ASSERT_NE(world.camera, nullptr);
-        IntroWorldPointer = &world;
+        IntroWorld = world;
         TestMountDisc();
         FUCOpen(reinterpret_cast<char*>(arialbd4_fuc), 0, 1);
         Font_Load(FONT_ARIALBD);
@@ -52,7 +53,7 @@ struct IntroPictures : ::testing::Test {
             RwImageDestroy(shot);
         Font_UnloadAll();
         CameraDestroy(world.camera);
-        IntroWorldPointer = nullptr;
+        IntroWorld = {};
         StopEngine();
         VIHostShutdown();
     }

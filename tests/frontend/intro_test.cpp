@@ -10,6 +10,7 @@
 #include "ax/spbank.h"
 #include "engine/engine_fixture.h"
 #include "frontend/companylogo.h"
+#include "frontend/mainmenu.h"
 #include "frontend/pinvale.h"
 #include "frontend/renderware.h"
 #include "frontend/talvo.h"
@@ -73,7 +74,7 @@ struct IntroTest : ::testing::Test {
         RwTexDictionarySetCurrent(RwTexDictionaryCreate());
         world.camera = CameraCreate(640, 480, 1);
         ASSERT_NE(world.camera, nullptr);
-        IntroWorldPointer = &world;
+        IntroWorld = world;
         TestMountDisc();
         FUCOpen(reinterpret_cast<char*>(arialbd4_fuc), 0, 1);
         Font_Load(FONT_ARIALBD);
@@ -108,7 +109,7 @@ struct IntroTest : ::testing::Test {
         Font_UnloadAll();
         TestUnmountDisc();
         CameraDestroy(world.camera);
-        IntroWorldPointer = nullptr;
+        IntroWorld = {};
         StopEngine();
     }
 

@@ -15,6 +15,7 @@
 #include "shell/ortho.h"
 #include "menu/pausemenu.h"
 #include "shell/rware.h"
+#include "frontend/mainmenu.h"
 #include "match/scene.h"
 #include "standin/standin.h"
 #include "support/fontload.h"

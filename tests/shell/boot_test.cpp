@@ -1,4 +1,5 @@
 #include "GCN/gcn.h"
+#include "frontend/mainmenu.h"
 #include "bowler/bowler.h"
 #include "os/os.h"
 #include "pc/pcconfig.h"
@@ -31,15 +32,19 @@ static void ExpectOrder(const std::vector<std::string>& trace, const std::vector
     }
 }
 
-// Controller 1 presses Start every other frame from now on: the splash screens and the title
-// hand over at once (the title after its notice), so the chain goes on to the main menu
-// instead of waiting out the idle countdown into the demo.
-static void PressStartEveryOtherFrame()
+// Controller 1 from now on, in periods of 80 frames: A, then seven presses of Up. Every screen
+// of the chain hands over on an A, so each menu opens at the start of a period: the game-mode
+// menu goes round its seven rows back to "Open Play" before the A chooses it, and the bowler
+// setup's six rows end on "Play Game".
+static void PlayOpenPlayFromTheMenus()
 {
     std::string script;
     const u32 now = VIGetPresentCount();
-    for (u32 f = now; f < now + 20000; f += 2)
-        script += std::to_string(f) + " 0 Start\n" + std::to_string(f + 1) + " 0 -\n";
+    for (u32 f = now; f < now + 40000; f += 80) {
+        script += std::to_string(f) + " 0 A\n" + std::to_string(f + 1) + " 0 -\n";
+        for (u32 k = 0; k < 7; k++)
+            script += std::to_string(f + 40 + 4 * k) + " 0 Up\n" + std::to_string(f + 41 + 4 * k) + " 0 -\n";
+    }
     ASSERT_TRUE(PADLoadScript(script.c_str(), "boot"));
 }
 
@@ -97,10 +102,10 @@ TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
                        "InitializeScoreBoard",
                        "BowlerLoadModelFiles"});
 
-    PressStartEveryOtherFrame();
+    PlayOpenPlayFromTheMenus();
     StandinTraceClear();
     RwTraceClear();
-    MainRunPass();  // intro chain, the main menu starts an open-play game, back to the menu
+    MainRunPass();  // intro chain, open play chosen in the menus, back to the menu
     // Publisher, company, engine, title.
     EXPECT_EQ(IntroPictures(), (std::vector<std::string>{"640x480", "LOGO", "640x480", "563x432"}));
     const std::vector<std::string> first = StandinTraceLog();
@@ -137,6 +142,7 @@ TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
     EXPECT_TRUE(Bowlers[0].inUse);
 
     StandinTraceClear();
+    PlayOpenPlayFromTheMenus();
     MainRunPass();  // straight to the main menu; slot 0 is taken, so no default bowler
     const std::vector<std::string> second = StandinTraceLog();
     EXPECT_EQ(std::count(second.begin(), second.end(), "TalvoInit"), 0);
@@ -166,6 +172,7 @@ TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
     }
     InitRandom(seed);
     StandinTraceClear();
+    PlayOpenPlayFromTheMenus();
     MainRunPass();
     ExpectOrder(StandinTraceLog(), {"PinvaleInit", "MainMenuInit", "BowlerAdd", "OpenPlayInit"});
     ASSERT_TRUE(Bowlers[0].inUse);
@@ -179,6 +186,7 @@ TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
     DebugSetSink([](const char* line) { lines.push_back(line); });
     GameMode = GM_DEMO + 1;
     StandinTraceClear();
+    PlayOpenPlayFromTheMenus();
     MainRunPass();
     DebugSetSink(nullptr);
     ExpectOrder(StandinTraceLog(), {"MainMenuInit", "OpenPlayLoop"});

@@ -10,6 +10,7 @@
 #include "archive/fucuse.h"
 #include "bowler/bowler.h"
 #include "dvd/dvd.h"
+#include "frontend/mainmenu.h"
 #include "match/scene.h"
 #include "menu/menu.h"
 #include "menu/pausemenu.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GCN/gcn.h"
+#include "frontend/mainmenu.h"
 #include "menu/fade.h"
 #include "menu/menu.h"
 #include "standin/trace.h"
@@ -111,10 +112,11 @@ TEST_F(Fade, PlaneAlpha)
     FadeSetBGTileMode(1);
     FadeValue = 128.0f;
     RwTraceClear();
-    StandinTraceClear();
     FadeRenderFadePlane(nullptr);
-    EXPECT_TRUE(TextTestDraws().empty());
-    EXPECT_EQ(StandinTraceLog(), (std::vector<std::string>{"RenderMainMenuBackgroundTiles"}));
+    const auto tiles = TextTestDraws();  // the menu backdrop at the plane's alpha
+    ASSERT_EQ(tiles.size(), 1u);
+    EXPECT_EQ(tiles[0].colour.alpha, 128);
+    EXPECT_EQ(tiles[0].colour.red, 255);
     FadeSetBGTileMode(0);
     RwCameraEndUpdate(camera);
 }
