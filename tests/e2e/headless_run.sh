@@ -7,7 +7,7 @@ exe="$1"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 # Start pressed every other frame: each splash screen fades out at once, the title after its
-# notice (420 frames), then the main menu starts a game.
+# notice (420 frames); the main menu then waits (Start chooses no row).
 for f in $(seq 0 2 1200); do echo "$f 0 Start"; echo "$((f + 1)) 0 -"; done >"$tmp/input"
 "$exe" --headless --frames 900 --log --card "$tmp/card" --input "$tmp/input" --screenshot "300:$tmp/title.png" \
   >"$tmp/out" 2>"$tmp/log"

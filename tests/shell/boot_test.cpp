@@ -1,3 +1,4 @@
+#include "GCN/audio.h"
 #include "GCN/gcn.h"
 #include "frontend/mainmenu.h"
 #include "bowler/bowler.h"
@@ -32,20 +33,30 @@ static void ExpectOrder(const std::vector<std::string>& trace, const std::vector
     }
 }
 
-// Controller 1 from now on, in periods of 80 frames: A, then seven presses of Up. Every screen
-// of the chain hands over on an A, so each menu opens at the start of a period: the game-mode
-// menu goes round its seven rows back to "Open Play" before the A chooses it, and the bowler
-// setup's six rows end on "Play Game".
-static void PlayOpenPlayFromTheMenus()
+// Controller 1 presses A every 40 frames from `from` on: each screen of the chain hands over
+// and the game-mode menu chooses "Open Play", its first row.
+static void PressAEvery40Frames(u32 from)
 {
     std::string script;
-    const u32 now = VIGetPresentCount();
-    for (u32 f = now; f < now + 40000; f += 80) {
+    for (u32 f = from; f < from + 40000; f += 40)
         script += std::to_string(f) + " 0 A\n" + std::to_string(f + 1) + " 0 -\n";
-        for (u32 k = 0; k < 7; k++)
-            script += std::to_string(f + 40 + 4 * k) + " 0 Up\n" + std::to_string(f + 41 + 4 * k) + " 0 -\n";
-    }
     ASSERT_TRUE(PADLoadScript(script.c_str(), "boot"));
+}
+
+// When the game-mode menu takes the A (its accept sound), the bowler setup that follows gets
+// an Up (its cursor wraps to "Play Game") before the next A.
+static void PlayOpenPlayFromTheMenus()
+{
+    PressAEvery40Frames(VIGetPresentCount());
+    AudioSetTrace([](int play, SFXENUM, int) {
+        if (!play || GameMode != GM_MAINMENU || MainMenuMode != MAINMENU_GAMEMODES || FadeToMode != 0)
+            return;
+        const u32 now = VIGetPresentCount();
+        std::string script = std::to_string(now + 60) + " 0 Up\n" + std::to_string(now + 61) + " 0 -\n";
+        for (u32 f = now + 70; f < now + 40000; f += 40)
+            script += std::to_string(f) + " 0 A\n" + std::to_string(f + 1) + " 0 -\n";
+        PADLoadScript(script.c_str(), "boot");
+    });
 }
 
 // The intro pictures in the order they were drawn, one entry per run of frames: the size each
@@ -106,8 +117,10 @@ TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
     StandinTraceClear();
     RwTraceClear();
     MainRunPass();  // intro chain, open play chosen in the menus, back to the menu
-    // Publisher, company, engine, title.
-    EXPECT_EQ(IntroPictures(), (std::vector<std::string>{"640x480", "LOGO", "640x480", "563x432"}));
+    // Publisher, company, engine, title (then the main menu's picture).
+    std::vector<std::string> intro = IntroPictures();
+    intro.resize(std::min<size_t>(intro.size(), 4));
+    EXPECT_EQ(intro, (std::vector<std::string>{"640x480", "LOGO", "640x480", "563x432"}));
     const std::vector<std::string> first = StandinTraceLog();
     ExpectOrder(first, {"MenuWorldInit",
                         "MainMenuLoadTextures",
@@ -142,7 +155,6 @@ TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
     EXPECT_TRUE(Bowlers[0].inUse);
 
     StandinTraceClear();
-    PlayOpenPlayFromTheMenus();
     MainRunPass();  // straight to the main menu; slot 0 is taken, so no default bowler
     const std::vector<std::string> second = StandinTraceLog();
     EXPECT_EQ(std::count(second.begin(), second.end(), "TalvoInit"), 0);
@@ -172,7 +184,6 @@ TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
     }
     InitRandom(seed);
     StandinTraceClear();
-    PlayOpenPlayFromTheMenus();
     MainRunPass();
     ExpectOrder(StandinTraceLog(), {"PinvaleInit", "MainMenuInit", "BowlerAdd", "OpenPlayInit"});
     ASSERT_TRUE(Bowlers[0].inUse);
@@ -186,7 +197,6 @@ TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
     DebugSetSink([](const char* line) { lines.push_back(line); });
     GameMode = GM_DEMO + 1;
     StandinTraceClear();
-    PlayOpenPlayFromTheMenus();
     MainRunPass();
     DebugSetSink(nullptr);
     ExpectOrder(StandinTraceLog(), {"MainMenuInit", "OpenPlayLoop"});
@@ -197,6 +207,7 @@ TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
     static int preExit = 0;
     OSAddPreExitHook([] { preExit++; });
     ApplicationQuitting = 1;
+    AudioSetTrace(nullptr);
     MainShutDown();
     EXPECT_EQ(preExit, 1);
 }

@@ -3,8 +3,8 @@
 //   ART/INTRO/MAINMENU.BMP  picture design=mainmenu    a bowling centre at dusk, the right side
 //                                                      darkened for the menus drawn over it
 //   ART/INTRO/VBSIGN.DDS    texture design=signface    the face of the turning roadside sign
-//   ART/INTRO/BEOVRLAY.DDS  texture design=overlay     the frame over the backdrop behind the
-//                                                      roster panels (transparent inside)
+//   ART/INTRO/BEOVRLAY.DDS  texture design=overlay     the banners over the backdrop above and
+//                                                      below the roster panels (clear between)
 //   ART/INTRO/SIGNHEAD.DFF  menumodel kind=signhead    the sign board: VBSIGN on both faces
 //   ART/INTRO/SHORPOLE.DFF  menumodel kind=signpole    its pole, hanging down from above it
 //   ART/INTRO/ADDBOW.RWS    menumodel kind=addbowler   a screen-filling plane carrying BEOVRLAY
@@ -129,13 +129,6 @@ bool DrawOverlay(const MkRequest&, MkImage* image, std::string*)
     name.outline = 2.0f;
     name.outlineColour = MkRGB(40, 16, 8);
     MkLabel(im, "PINVALE BOWLING", w / 2, h * 0.085f, h * 0.08f, MkSolid(MkRGB(255, 226, 120)), name);
-    // Frames round the two panels (0.0875..0.4625 and 0.5375..0.9125 across, 0.23..0.76 down).
-    for (float left : {0.0875f, 0.5375f}) {
-        const float x0 = w * (left - 0.012f), x1 = w * (left + 0.375f + 0.012f);
-        const float y0 = h * 0.215f, y1 = h * 0.775f;
-        MkRoundRect(im, x0, y0, x1, y1, 8.0f, MkSolid(MkRGB(255, 200, 70, 230)));
-        MkRoundRect(im, x0 + 3, y0 + 3, x1 - 3, y1 - 3, 6.0f, MkSolid({0, 0, 0, 0}));
-    }
     return true;
 }
 
@@ -168,11 +161,12 @@ MkMesh SignHead()
     return m;
 }
 
-// The pole runs from just inside the sign (above its origin) down out of the picture; along z.
+// The pole runs from just below the sign (its origin is 20 above the sign's centre, the sign
+// 29 high below it) down out of the picture; along z.
 MkMesh SignPole()
 {
-    MkMesh m = MkCylinder(5.0f, 480.0f, 12, true, 0);
-    const RwMatrix toZ = {{1, 0, 0}, 0, {0, 0, 1}, 0, {0, -1, 0}, 0, {0, 0, -500.0f}, 0};  // y -> z
+    MkMesh m = MkCylinder(5.0f, 474.0f, 12, true, 0);
+    const RwMatrix toZ = {{1, 0, 0}, 0, {0, 0, 1}, 0, {0, -1, 0}, 0, {0, 0, -520.0f}, 0};  // y -> z, top at -46
     m.Transform(toZ);
     return m;
 }
