@@ -2,6 +2,7 @@
 // raised when a card with SETTINGS arrives, the corrupt-bowlers box, and the insufficient-space
 // text. The pictures land in screenshots/card/ of the build folder.
 #include "GCN/cardutil.h"
+#include "frontend/mainmenu.h"
 #include "GCN/dlfs.h"
 #include "GCN/gcn.h"
 #include "GCN/memcard.h"

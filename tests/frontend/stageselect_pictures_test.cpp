@@ -3,6 +3,7 @@
 // sixteen face pictures. They land in screenshots/frontend/ of the build folder; the checks make
 // sure the front box shows its picture where the overlay frames it.
 #include "GCN/gcn.h"
+#include "frontend/mainmenu.h"
 #include "engine/engine_fixture.h"
 #include "frontend/stageselect_fixture.h"
 #include "menu/fade.h"

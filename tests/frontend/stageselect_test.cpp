@@ -1,6 +1,7 @@
 // Stage select run as the shell runs it (Render, then Handle unless the message box is up) on
 // the recording backend, with the generated disc's boxes and faces and scripted controllers.
 #include "GCN/audio.h"
+#include "frontend/mainmenu.h"
 #include "GCN/gcn.h"
 #include "engine/engine_fixture.h"
 #include "frontend/stageselect_fixture.h"

@@ -2,6 +2,7 @@
 // dispatch of every view to its level's row, the load and unload order and what they leave
 // behind, the stage balls, the aim view's own steps and the fly-by loop.
 #include "bowler/bowler_support.h"
+#include "frontend/mainmenu.h"
 #include "support/fontload.h"
 
 #include "GCN/gcn.h"
