@@ -1,5 +1,5 @@
-// The card module calls up into the toolkit, the rules and the front end: the modal box
-// (GameErrorMenuDeactivate), the camera schemes, the unlock flags and the options it saves and loads.
+// The card module calls up into the toolkit and the rules: the modal box (GameErrorMenuDeactivate),
+// the camera schemes and the unlock flags it saves and loads.
 #include "GCN/memcard.h"
 
 #include "GCN/audio.h"
@@ -7,7 +7,6 @@
 #include "GCN/texPalette.h"
 #include "bowler/bowler.h"
 #include "dvd/dvd.h"
-#include "frontend/mainmenu.h"  // AutoSaveStatus
 #include "match/camera.h"
 #include "menu/menu.h"
 #include "rules/unlockables.h"

@@ -107,6 +107,8 @@ extern int CardInsertedLastFrame;
 extern int MemoryCardWaitingForAutoLoadAnswer;  // the kill box
 extern int ActiveMemoryCard;
 extern int ActiveSaveSlot;
+// The "Autosave" option (0 off, 1 on), the main menu's; the service switches it off.
+extern int AutoSaveStatus;
 extern int GCMemCardInitialized;  // set by the main menu: disc waits may run the service
 extern char16_t MemoryCardMessage[256];
 extern char16_t BowlerPanelMessage[128];

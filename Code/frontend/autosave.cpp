@@ -10,7 +10,6 @@
 #include "menu/pausemenu.h"
 #include "shell/input.h"
 #include "shell/random.h"
-#include "frontend/mainmenu.h"  // AutoSaveStatus
 #include "standin/standin.h"
 #include "text/font.h"
 #include "text/textstring.h"

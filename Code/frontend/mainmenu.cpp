@@ -581,6 +581,8 @@ static const char16_t kSettingsCorrupt[] = u"The Pinvale Bowling Settings save f
                                            u"contains corrupted data.  The File must be erased.";
 static const float kWideBox = 0.75f;
 
+static void RetryScanCard(int item);
+
 static void Box(const char16_t* headline, const char16_t* message) { GameErrorMenuCreate(headline, message); }
 
 static void Button(const char16_t* label, void (*action)(int)) { MenuAddButton(&GameErrorMenu, label, action); }
@@ -843,7 +845,7 @@ void MainMenuFormatCancel(int)
     AutoSaveStatusTemp = 0;
 }
 
-void RetryScanCard(int)
+static void RetryScanCard(int)
 {
     const int status = MemoryCardGetStatus();
     if (status == 5 || status == 9) {

@@ -65,9 +65,9 @@ extern PadID LastMainMenuButton;  // the controller that chose "Play Game"
 extern float LastBGTileRenderTime;
 extern float UVAdd;
 
-// The "Autosave" option saved in SETTINGS (0 off, 1 on). Music, volumes, big-head mode and oil
-// dispersion belong to the audio, bowler and oil modules.
-extern int AutoSaveStatus;
+// The "Autosave" option, AutoSaveStatus, is defined here and declared with the card service that
+// switches it off (GCN/memcard.h). Music, volumes, big-head mode and oil dispersion belong to the
+// audio, bowler and oil modules.
 
 // The nine menus, rebuilt by MainMenuInit.
 extern MenuStruct MainMenu;
@@ -123,7 +123,6 @@ void AutoSaveToggleConfirm(int item);
 void AutoSaveToggleCancel(int item);
 void AutoSaveDisableSave(int item);
 void MainMenuFormatCancel(int item);
-void RetryScanCard(int item);
 void MainMenuFormatPrompt(int item);
 void MainMenuFormatPromptSettings(int item);
 void MainMenuFormatCard(int item);
