@@ -341,7 +341,10 @@ TEST_F(AlleyTest, PostLoadAndShadowRecreationRegisterBowlersAndTheBall)
     EXPECT_EQ(ShadowObjects[1].inUse, 0);
     EXPECT_FLOAT_EQ(ShadowStrength, 0.25f);
 
+    // The post-load step again outside the demo (its shadows and background bowlers freed first).
     GameMode = GM_OPENPLAY;
+    RemoveAllShadows();
+    DestroyFakeBowlers();
     BowlingAlleyPostLoadProcess();
     EXPECT_EQ(Bowlers[0].shadowIndex, 0);
     EXPECT_EQ(Bowlers[1].shadowIndex, -1);
