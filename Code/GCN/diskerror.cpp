@@ -13,7 +13,7 @@
 #include "shell/rware.h"
 #include "text/font.h"
 #include "menu/menu.h"
-#include "standin/standin.h"
+#include "frontend/loadscr.h"
 
 #include <cstring>
 

@@ -26,6 +26,8 @@
 #include "match/fakebowlers.h"
 #include "match/letterfx.h"
 #include "standin/standin.h"
+#include "frontend/loadscr.h"
+#include "frontend/memcardcheck.h"
 #include "menu/menu.h"
 #include "text/font.h"
 #include "menu/fade.h"

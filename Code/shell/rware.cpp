@@ -21,6 +21,7 @@
 #include "match/camera.h"
 #include "shot/meter.h"
 #include "standin/standin.h"
+#include "frontend/loadscr.h"
 #include "menu/pausemenu.h"
 #include "GCN/dlfs.h"
 #include "vi/vi.h"

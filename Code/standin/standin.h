@@ -11,9 +11,6 @@ struct RwTexture;
 
 #include "shell/rware.h"  // _BSPWorld, RwCamera
 
-// --- neighbours the engine start-up module calls --------------------------------------------------
-extern RwTexDictionary* pLoadTexDict;  // load screen's dictionary
-
 // --- reaction choosers of the modes not built yet (no reaction: -1) ----------------------------
 int SkinsReactionDetermine(_MYBOWLER* bowler);
 int ChallengeReactionDetermine(_MYBOWLER* bowler);
@@ -89,14 +86,6 @@ void NameEntryDestroy();
 void CreditsInit();
 int CreditsRender();
 void CreditsHandle();
-void LoadScreenDisplay();
-void MemoryCardCheckInit();
-int MemoryCardCheckHandle();
-void MemoryCardCheckRender();
-void MemoryCardCheckDestroy();
-void InitializeLoadScreen(int target);
-void DestroyLoadScreen();
-void LoadScreenLoadTextures();
 
 // --- scene render dispatch and the tropical stages --------------------------------------------
 // Fill 50 slots of the stage's splash-particle pool from slot; return slot + 50.

@@ -6,6 +6,7 @@
 #include "shell/rware.h"
 #include "match/scene.h"
 #include "standin/standin.h"
+#include "frontend/loadscr.h"
 #include "bowler/bowler.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "GCN/audio.h"
 #include "GCN/gcn.h"
 #include "frontend/mainmenu.h"
+#include "card/cardtest.h"
 #include "bowler/bowler.h"
 #include "os/os.h"
 #include "pc/pcconfig.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,11 @@ TEST(Boot, StartUpOrderThenIntroChainThenGameAndBack)
     RwEngineSetBackend(rwBACKENDTRACE);
     if (const char* disc = std::getenv("PINVALE_DISC"))
         PCGetConfig().discDir = disc;
+    // A fresh card in slot A: the boot card check finds room and ends at once.
+    const std::filesystem::path card = std::filesystem::temp_directory_path() / "pinvale_boot_card";
+    std::filesystem::remove_all(card);
+    PCGetConfig().cardDir = card.string();
+    CARDTestReset();
     StandinTraceClear();
     MainStartUp();
     EXPECT_EQ(GameMode, GM_PUBLISHERLOGO);

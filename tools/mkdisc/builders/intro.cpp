@@ -4,6 +4,7 @@
 //   ART/INTRO/LOGO.DDS       texture design=company     the developer's square logo
 //   ART/INTRO/RLOGO.BMP      picture design=engine      a neutral picture for the engine screen
 //   ART/INTRO/TITLE.BMP      picture design=title       the game's name over a lane and its pins
+//   ART/COMMON/LOADLOGO.DDS  texture design=loadlogo    the load screen's logo: the name between two pins
 //
 // All of them are our own: invented names, shapes and lettering from the DejaVu faces.
 #include "mkdisc.h"
@@ -224,9 +225,41 @@ bool DrawTitle(const MkRequest&, MkImage* image, std::string*)
     return true;
 }
 
+// The load screen's logo, 256 x 128 on a clear ground (the screen behind it is black): the name
+// in the title's gold capitals over "BOWLING", a pin standing on each side.
+bool DrawLoadLogo(const MkRequest&, MkImage* image, std::string*)
+{
+    MkImage& im = *image;
+    Sized(image, 256, 128);
+    const float w = static_cast<float>(im.width), h = static_cast<float>(im.height);
+    const float cx = w / 2;
+    MkSoftDisc(im, cx, h * 0.5f, w * 0.42f, h * 0.3f, MkSolid(MkRGB(90, 50, 160, 110)));
+    DrawPin(im, w * 0.09f, h * 0.92f, h * 0.8f);
+    DrawPin(im, w * 0.91f, h * 0.92f, h * 0.8f);
+    MkLabelStyle name;
+    name.font = 11;
+    name.tracking = h * 0.012f;
+    name.outline = h * 0.02f;
+    name.outlineColour = MkRGB(40, 16, 8);
+    name.shadowX = name.shadowY = h * 0.02f;
+    name.shadowColour = {0, 0, 0, 0.7f};
+    MkLabel(im, "PINVALE", cx, h * 0.45f, h * 0.36f,
+            MkLinear(0, h * 0.28f, 0, h * 0.6f,
+                     {{0, MkRGB(255, 248, 210)}, {0.5f, MkRGB(250, 200, 80)}, {1, MkRGB(190, 110, 30)}}),
+            name);
+    MkLabelStyle sub;
+    sub.font = 1;
+    sub.tracking = h * 0.05f;
+    sub.outline = h * 0.01f;
+    sub.outlineColour = MkRGB(10, 10, 40);
+    MkLabel(im, "BOWLING", cx, h * 0.78f, h * 0.17f, MkSolid(MkRGB(255, 255, 255)), sub);
+    return true;
+}
+
 }  // namespace
 
 MKDISC_DESIGN("publisher", DrawPublisher);
 MKDISC_DESIGN("company", DrawCompany);
 MKDISC_DESIGN("engine", DrawEngine);
 MKDISC_DESIGN("title", DrawTitle);
+MKDISC_DESIGN("loadlogo", DrawLoadLogo);
