@@ -187,8 +187,8 @@ static void DrawBar()
                &backBottom, 0);
     const float fill = BarFillRight(LoadDisplayUpdateCount, LoadDisplayUpdateTarget);
     RGBAStruct fillTop = {96, 128, 192, 255}, fillBottom = {16, 32, 64, 255};
-    RenderQuad(nullptr, kBarLeft, kBarTop, fill, kBarTop, kBarLeft, kBarBottom, fill, kBarBottom, &fillTop,
-               &fillBottom, 0);
+    RenderQuad(nullptr, kBarLeft, kBarTop, fill, kBarTop, kBarLeft, kBarBottom, fill, kBarBottom, &fillTop, &fillBottom,
+               0);
     RGBAStruct line = {255, 255, 255, 64};
     RenderLine(fill, kBarTop, fill, kBarBottom, &line);
     RenderLine(kBarLeft, kBarTop, kBarRight, kBarTop, &line);

@@ -233,7 +233,7 @@ bool DrawLoadLogo(const MkRequest&, MkImage* image, std::string*)
     Sized(image, 256, 128);
     const float w = static_cast<float>(im.width), h = static_cast<float>(im.height);
     const float cx = w / 2;
-    MkSoftDisc(im, cx, h * 0.5f, w * 0.42f, h * 0.3f, MkSolid(MkRGB(90, 50, 160, 110)));
+    MkSoftDisc(im, cx, h * 0.5f, h * 0.3f, h * 0.2f, MkSolid(MkRGB(90, 50, 160, 110)));
     DrawPin(im, w * 0.09f, h * 0.92f, h * 0.8f);
     DrawPin(im, w * 0.91f, h * 0.92f, h * 0.8f);
     MkLabelStyle name;
