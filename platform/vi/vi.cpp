@@ -284,10 +284,15 @@ static int sScreenshotFailures = 0;
 int VIScreenshotProblems()
 {
     int problems = sScreenshotFailures;
+    // Frames shown after the --frames limit (while the program winds down) are not the run's.
+    const long limit = PCGetConfig().frames;
+    long end = static_cast<long>(sPresents);
+    if (limit > 0 && end > limit)
+        end = limit;
     for (const PCScreenshot& shot : PCGetConfig().screenshots)
-        if (shot.frame > static_cast<long>(sPresents)) {
+        if (shot.frame > end) {
             std::fprintf(stderr, "pinvale: screenshot %s: frame %ld never reached (the run ended at frame %ld)\n",
-                         shot.path.c_str(), shot.frame, static_cast<long>(sPresents));
+                         shot.path.c_str(), shot.frame, end);
             problems++;
         }
     return problems;
@@ -300,7 +305,7 @@ void VIFramePresented(VIReadPixelsFunc readPixels)
     std::vector<u8> pixels;
     int haveFrame = 0;  // 0 not read yet, 1 read, -1 no picture
     for (const PCScreenshot& shot : cfg.screenshots) {
-        if (shot.frame != static_cast<long>(sPresents))
+        if (shot.frame != static_cast<long>(sPresents) || (cfg.frames > 0 && shot.frame > cfg.frames))
             continue;
         if (haveFrame == 0) {
             pixels.assign(640u * 480u * 4u, 0);
