@@ -2,6 +2,7 @@
 #include "frontend/loadscr.h"
 
 #include "rwcore.h"
+#include "pc/pcconfig.h"
 #include "vi/vi.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "menu/menu.h"
 #include "shell/debug.h"
 #include "shell/input.h"
+#include "shell/main.h"
 #include "shell/ortho.h"
 #include "text/font.h"
 #include "text/textstring.h"
@@ -199,6 +201,9 @@ static void DrawBar()
 
 void LoadScreenDisplay()
 {
+    // While the program winds down the loads that remain show nothing.
+    if (ApplicationQuitting || PCQuitRequested())
+        return;
     RwCamera* camera = LoadWorld.camera;
     bool updating = false;
     if (camera) {
