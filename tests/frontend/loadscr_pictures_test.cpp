@@ -8,6 +8,7 @@
 #include "card/card_fixture.h"
 #include "engine/engine_fixture.h"
 #include "frontend/loadscr.h"
+#include "frontend/mainmenu.h"
 #include "frontend/memcardcheck.h"
 #include "match/scene.h"
 #include "menu/fade.h"
