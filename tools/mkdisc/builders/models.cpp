@@ -164,12 +164,15 @@ static bool BuildFigure(const MkRequest& req, std::vector<u8>* out, std::string*
     for (int b : {1, 2, 4, 5})
         if (trousers.alpha && b < (int)bones.size())
             bones[b].colour = trousers;
+    // shift=X: the figure stands X inches along x from its origin (a model placed by its origin).
+    if (!bones.empty())
+        bones[0].offset.x += (float)req.params.GetFloat("shift", 0);
     RpClump* c = MkFigure(bones, req.params.GetInt("lit", 1) != 0);
     bool ok = Emit(MkWriteClump(c), out, error, "figure");
     RpClumpDestroy(c);
     return ok;
 }
-MKDISC_BUILDER("figure", BuildFigure, "bones=int height=number lit=flag shirt=colour trousers=colour");
+MKDISC_BUILDER("figure", BuildFigure, "bones=int height=number lit=flag shirt=colour trousers=colour shift=number");
 
 // bones=N duration=D kind=idle|walk|swing: a looping animation of the humanoid.
 static bool BuildFigureAnimation(const MkRequest& req, std::vector<u8>* out, std::string* error)
@@ -179,6 +182,8 @@ static bool BuildFigureAnimation(const MkRequest& req, std::vector<u8>* out, std
     float duration = (float)req.params.GetFloat("duration", 30);
     std::string kind = req.params.Get("kind", "idle");
     auto bones = MkHumanoidBones(n, (float)req.params.GetFloat("height", 70));
+    if (!bones.empty())
+        bones[0].offset.x += (float)req.params.GetFloat("shift", 0);  // as the figure's shift
     std::vector<std::vector<MkBoneKey>> tracks(bones.size());
     const RwV3d x = {1, 0, 0}, z = {0, 0, 1};
     auto swing = [&](int bone, RwV3d axis, float amp) {
@@ -238,7 +243,7 @@ static bool BuildFigureAnimation(const MkRequest& req, std::vector<u8>* out, std
     RtAnimAnimationDestroy(a);
     return ok;
 }
-MKDISC_BUILDER("figanim", BuildFigureAnimation, "bones=int duration=number kind=idle|walk|swing|bowl height=number");
+MKDISC_BUILDER("figanim", BuildFigureAnimation, "bones=int duration=number kind=idle|walk|swing|bowl height=number shift=number");
 
 // tracks=N duration=D: each track rises 0 -> 1 and falls back over D (looping).
 static bool BuildDMorph(const MkRequest& req, std::vector<u8>* out, std::string* error)
