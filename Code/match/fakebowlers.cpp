@@ -404,6 +404,8 @@ void FakeBowlerResetToIdle(int lane)
 void InitializeFakeBowlers()
 {
     static const char* kTextures[6] = {"BGGUY", "BGGUY01", "GRLSTUF", "GRLSTUF01", "GRLSTUF02", "SNACKGUY"};
+    // A second set-up without the stage's unload gives back what the first one made.
+    DestroyFakeBowlers();
     for (_FAKEBOWLER& b : FakeBowlers)
         std::memset(&b, 0, sizeof b);
     std::memset(FakeBowlerStatus, 0, sizeof FakeBowlerStatus);
