@@ -243,7 +243,8 @@ static bool BuildFigureAnimation(const MkRequest& req, std::vector<u8>* out, std
     RtAnimAnimationDestroy(a);
     return ok;
 }
-MKDISC_BUILDER("figanim", BuildFigureAnimation, "bones=int duration=number kind=idle|walk|swing|bowl height=number shift=number");
+MKDISC_BUILDER("figanim", BuildFigureAnimation,
+               "bones=int duration=number kind=idle|walk|swing|bowl height=number shift=number");
 
 // tracks=N duration=D: each track rises 0 -> 1 and falls back over D (looping).
 static bool BuildDMorph(const MkRequest& req, std::vector<u8>* out, std::string* error)
