@@ -74,26 +74,13 @@ void SetReflectedLanePinFrame(int lane, int pin, RwFrame* frame)
 
 // --- posing ---------------------------------------------------------------------------------
 
+// The live playback's pose (PhysicsPoseMatrix), moved onto the side lane.
 static void PoseFrame(RwFrame* frame, int lane, const RefFrame_t* pose, int mirror)
 {
     if (!frame || !pose)
         return;
     RwMatrix* m = RwFrameGetMatrix(frame);
-    const Vector_t& p = pose->position;
-    const Vector_t& a = pose->up;
-    const Vector_t& f = pose->forward;
-    if (mirror) {
-        m->right = {-f.x, -f.y, -f.z};
-        m->up = {-a.x, -a.y, -a.z};
-        m->pos = {(4.0f * p.x + 40.0f) - 61.0f, 4.0f * p.y, 4.0f * p.z};
-    } else {
-        m->right = {f.x, -f.y, f.z};
-        m->up = {-a.x, a.y, -a.z};
-        m->pos = {(4.0f * p.x + 40.0f) - 61.0f, -(4.0f * p.y), 4.0f * p.z};
-    }
-    const RwV3d& r = m->right;
-    const RwV3d& u = m->up;
-    m->at = {r.y * u.z - r.z * u.y, r.z * u.x - r.x * u.z, r.x * u.y - r.y * u.x};
+    PhysicsPoseMatrix(pose, mirror, m);
     if (lane >= 0 && lane < FAKE_LANES)
         m->pos.x += LaneSeperation[lane];
     RwMatrixUpdate(m);

@@ -110,15 +110,15 @@ void ShadowRasterDestroy(RwRaster* raster)
 
 int ShadowRasterRender(RwRaster*, RwV2d*) { return 0; }
 
-// One textured quad of `src` over the whole of the camera's frame buffer, displaced by (dx, dy) pixels.
-static void DrawRasterQuad(RwRaster* src, RwCamera* camera, float dx, float dy)
+// A white quad over the whole of the camera's frame buffer at the near screen depth, displaced
+// by (dx, dy) pixels, texture coordinates (0, 0) to (1, 1).
+static bool FullRasterQuad(RwCamera* camera, float dx, float dy, RwIm2DVertex v[4])
 {
     RwRaster* target = RwCameraGetRaster(camera);
-    if (!src || !target)
-        return;
+    if (!target)
+        return false;
     float w = static_cast<float>(RwRasterGetWidth(target)), h = static_cast<float>(RwRasterGetHeight(target));
     float z = RwIm2DGetNearScreenZ();
-    RwIm2DVertex v[4];
     const float corner[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
     for (int k = 0; k < 4; k++) {
         std::memset(&v[k], 0, sizeof v[k]);
@@ -130,6 +130,15 @@ static void DrawRasterQuad(RwRaster* src, RwCamera* camera, float dx, float dy)
         RwIm2DVertexSetV(&v[k], corner[k][1], 1.0f);
         RwIm2DVertexSetIntRGBA(&v[k], 255, 255, 255, 255);
     }
+    return true;
+}
+
+// One textured quad of `src` over the whole of the camera's frame buffer, displaced by (dx, dy) pixels.
+static void DrawRasterQuad(RwRaster* src, RwCamera* camera, float dx, float dy)
+{
+    RwIm2DVertex v[4];
+    if (!src || !FullRasterQuad(camera, dx, dy, v))
+        return;
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, src);
     RwRenderStateSet(rwRENDERSTATETEXTUREFILTER, reinterpret_cast<void*>(rwFILTERLINEAR));
     RwIm2DRenderPrimitive(rwPRIMTYPETRISTRIP, v, 4);
@@ -367,21 +376,9 @@ static ShadowObject* UsableSlot(int i)
 
 void InvertRaster(RwCamera* camera)
 {
-    RwRaster* target = RwCameraGetRaster(camera);
-    if (!target)
-        return;
-    float w = static_cast<float>(RwRasterGetWidth(target)), h = static_cast<float>(RwRasterGetHeight(target));
-    float z = RwIm2DGetNearScreenZ();
     RwIm2DVertex v[4];
-    const float corner[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
-    for (int k = 0; k < 4; k++) {
-        std::memset(&v[k], 0, sizeof v[k]);
-        RwIm2DVertexSetScreenX(&v[k], corner[k][0] * w);
-        RwIm2DVertexSetScreenY(&v[k], corner[k][1] * h);
-        RwIm2DVertexSetScreenZ(&v[k], z);
-        RwIm2DVertexSetRecipCameraZ(&v[k], 1.0f);
-        RwIm2DVertexSetIntRGBA(&v[k], 255, 255, 255, 255);
-    }
+    if (!FullRasterQuad(camera, 0, 0, v))
+        return;
     RwRenderStateSet(rwRENDERSTATETEXTURERASTER, nullptr);
     RwRenderStateSet(rwRENDERSTATEZTESTENABLE, reinterpret_cast<void*>(FALSE));
     RwRenderStateSet(rwRENDERSTATEVERTEXALPHAENABLE, reinterpret_cast<void*>(TRUE));
